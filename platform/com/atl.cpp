@@ -1,0 +1,3 @@
+#include "com/atl.h"
+
+void AtlThrow(HRESULT hr) { throw CAtlException(hr); }

@@ -1,0 +1,47 @@
+// CISemaphore: a process-wide read/write lock named by a number.
+//
+// All CISemaphore objects built with the same id share one lock, created on
+// first use and kept for the life of the process. An object holds the lock at
+// most once: read_lock() shares it with other readers, write_lock() takes it
+// alone, unlock() gives back whatever the object holds (nothing when it holds
+// nothing), and the destructor gives back a lock still held, so a lock is
+// held by scope.
+//
+// The lock is not recursive: a thread that holds a named lock through one
+// object and asks for it again through another deadlocks. There is no
+// in-place upgrade either; to go from reading to writing, call unlock() and
+// then write_lock(), and test again whatever was read, because another writer
+// may have run in between. Asking an object that already holds its lock to
+// lock again is a programming error and throws std::logic_error.
+//
+// An object is used by one thread (the thread that locks is the thread that
+// unlocks); different objects may be used by any threads.
+#ifndef LQTOOLS_NAMED_LOCK_H
+#define LQTOOLS_NAMED_LOCK_H
+
+#include <shared_mutex>
+
+class CISemaphore {
+ public:
+  explicit CISemaphore(int id);
+  ~CISemaphore();
+  CISemaphore(const CISemaphore&) = delete;
+  CISemaphore& operator=(const CISemaphore&) = delete;
+
+  void read_lock();
+  void write_lock();
+  void unlock() noexcept;
+
+  int id() const noexcept { return id_; }
+
+ private:
+  enum class Held { Nothing, Read, Write };
+
+  void requireNothingHeld(const char* operation) const;
+
+  int id_;
+  std::shared_mutex& lock_;  // owned by the process-wide registry
+  Held held_ = Held::Nothing;
+};
+
+#endif  // LQTOOLS_NAMED_LOCK_H

@@ -1,0 +1,182 @@
+#include "lqtools/paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "lqtools/log.h"
+#include "lqtools/process_lifetime.h"
+#include "lqtools/unique_fd.h"
+
+namespace {
+
+struct ServerDirOverride {
+  std::mutex mutex;
+  std::string dir;
+};
+
+ServerDirOverride& serverDirOverride() {
+  static lqtools::detail::ProcessLifetime<ServerDirOverride> instance;
+  return instance.get();
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+void stripTrailingSlashes(std::string& path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+}
+
+// The server directory without a trailing '/'; false when it is unknown.
+bool serverDir(std::string& dir) {
+  {
+    ServerDirOverride& o = serverDirOverride();
+    std::lock_guard<std::mutex> hold(o.mutex);
+    dir = o.dir;
+  }
+  if (dir.empty()) {
+    const char* setting = std::getenv("TESSARAN_SERVER_DIR");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (setting != nullptr && *setting != '\0') {
+      dir = setting;
+    } else if (dataHome != nullptr && isAbsolute(dataHome)) {
+      dir = std::string(dataHome) + "/tessaran/server";
+    } else if (home != nullptr && isAbsolute(home)) {
+      dir = std::string(home) + "/.local/share/tessaran/server";
+    }
+  }
+  if (!isAbsolute(dir)) return false;
+  stripTrailingSlashes(dir);
+  return !dir.empty();  // the file system's root is never the server directory
+}
+
+// Splits a relative path at '/', dropping empty components. False when a
+// component is "." or "..", or the text holds a NUL byte.
+bool safeComponents(const std::string& path, std::vector<std::string>& components) {
+  components.clear();
+  if (path.find('\0') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component == "." || component == "..") return false;
+    if (!component.empty()) components.push_back(component);
+    start = end + 1;
+  }
+  return true;
+}
+
+bool refuse(const char* caption, const char* reason, const std::string& path) {
+  PXLogError(lqtools::kLogLevelStandard, caption, "%s: %s", reason, path.c_str());
+  return false;
+}
+
+bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GetBinDir(zq_utf8string& dir) {
+  std::string server;
+  if (!serverDir(server)) return false;
+  dir = server + "/bin";
+  return true;
+}
+
+zq_utf8string GetServerAppsServerFolder() {
+  std::string server;
+  if (!serverDir(server)) return zq_utf8string();
+  const std::string folder = server + "/apps/";
+  std::error_code ignored;  // a folder that cannot be made shows when it is used
+  std::filesystem::create_directories(folder, ignored);
+  return zq_utf8string(folder);
+}
+
+bool GetServerConfPath(const zq_utf8string& name, zq_utf8string& path) {
+  path.clear();
+  std::string server;
+  std::vector<std::string> components;
+  if (!serverDir(server) || !safeComponents(name.str(), components) || components.empty()) return false;
+  std::string result = server + "/conf";
+  for (const std::string& component : components) result += "/" + component;
+  path = zq_utf8string(std::move(result));
+  return true;
+}
+
+bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length) {
+  static const char kCaption[] = "WriteFile";
+  const std::string& target = path.str();
+  if (bytes == nullptr && length != 0) return refuse(kCaption, "no bytes to write", target);
+  std::string server;
+  if (!serverDir(server)) return refuse(kCaption, "the server directory is unknown", target);
+  const std::string prefix = server + "/";
+  std::vector<std::string> components;
+  if (target.compare(0, prefix.size(), prefix) != 0 ||
+      !safeComponents(target.substr(prefix.size()), components) || components.empty()) {
+    return refuse(kCaption, "refused a path outside the server directory", target);
+  }
+
+  // Walk down from the server directory one component at a time, following
+  // no symbolic link, so what is opened is what the path names.
+  lqtools::detail::UniqueFd dir(::open(server.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (std::size_t i = 0; dir.valid() && i + 1 < components.size(); ++i) {
+    dir = lqtools::detail::UniqueFd(
+        ::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (!dir.valid()) return refuse(kCaption, "cannot open the folder of", target);
+  lqtools::detail::UniqueFd file(::openat(dir.get(), components.back().c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file.valid()) return refuse(kCaption, "cannot create", target);
+  const bool written = writeAll(file.get(), static_cast<const unsigned char*>(bytes), length);
+  if (!file.close() || !written) return refuse(kCaption, "cannot write", target);
+  return true;
+}
+
+namespace PX_FILE_HELPER {
+
+bool RemoveDir(const zq_utf8string& dir, zq_utf8string& err) {
+  err.clear();
+  std::string target = dir.str();
+  std::vector<std::string> components;
+  if (!isAbsolute(target) || !safeComponents(target, components) || components.empty()) {
+    err = "refused to remove the directory '" + target + "'";
+    return false;
+  }
+  std::error_code failure;
+  std::filesystem::remove_all(target, failure);
+  if (failure) {
+    err = "cannot remove the directory '" + target + "': " + failure.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace PX_FILE_HELPER
+
+namespace lqtools {
+namespace test {
+
+std::string SetServerDir(std::string dir) {
+  ServerDirOverride& o = serverDirOverride();
+  std::lock_guard<std::mutex> hold(o.mutex);
+  return std::exchange(o.dir, std::move(dir));
+}
+
+}  // namespace test
+}  // namespace lqtools

@@ -1,0 +1,186 @@
+#include "lqxmlparser/xml_basis.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+// expat calls these through C frames, which carry no unwind information: an
+// exception must never leave them. Each one catches everything the handler
+// throws, keeps it for parseString to rethrow, and stops the parser.
+struct XMLBasis::Trampolines {
+  static void onStartElement(void* userData, const XML_Char* name, const XML_Char** attributes) noexcept {
+    auto* self = static_cast<XMLBasis*>(userData);
+    if (self->stopped_) return;
+    try {
+      self->startElement(name, attributes);
+    } catch (...) {
+      self->recordHandlerException(std::current_exception());
+    }
+  }
+  static void onEndElement(void* userData, const XML_Char* name) noexcept {
+    auto* self = static_cast<XMLBasis*>(userData);
+    if (self->stopped_) return;
+    try {
+      self->endElement(name);
+    } catch (...) {
+      self->recordHandlerException(std::current_exception());
+    }
+  }
+  static void onCharacterData(void* userData, const XML_Char* text, int len) noexcept {
+    auto* self = static_cast<XMLBasis*>(userData);
+    if (self->stopped_) return;
+    try {
+      self->characterData(text, len);
+    } catch (...) {
+      self->recordHandlerException(std::current_exception());
+    }
+  }
+};
+
+XMLBasis::XMLBasis() = default;
+XMLBasis::~XMLBasis() = default;
+
+void XMLBasis::createParser() {
+  if (parsing_) return;
+  parser_ = zq_xml::detail::createExpatParser();
+  if (!parser_) return;
+  XML_SetUserData(parser_.get(), this);
+  XML_SetElementHandler(parser_.get(), &Trampolines::onStartElement, &Trampolines::onEndElement);
+  XML_SetCharacterDataHandler(parser_.get(), &Trampolines::onCharacterData);
+}
+
+bool XMLBasis::parseString(const zq_utf8string& text) { return parseString(text.data(), text.length()); }
+
+bool XMLBasis::parseString(const char* text, std::size_t length) {
+  // A handler that parses again on the same object would have the parser in
+  // use freed beneath it; refuse without touching the running parse.
+  if (parsing_) return false;
+  errorText_.clear();
+  errorLine_ = 0;
+  errorColumn_ = 0;
+  stopped_ = false;
+  handlerException_ = nullptr;
+
+  if (!parser_) createParser();
+  if (!parser_) {
+    errorText_ = "no XML parser could be created";
+    return false;
+  }
+  if (text == nullptr) length = 0;
+
+  bool parsed = false;
+  {
+    // However this block ends, the parser is spent: the next text gets a
+    // fresh one, and this one's buffers go now.
+    struct EndOfParse {
+      XMLBasis& self;
+      ~EndOfParse() {
+        self.parsing_ = false;
+        self.parser_.reset();
+      }
+    } endOfParse{*this};
+    parsing_ = true;
+    parsed = parseChunks(text, length);
+    if (!parsed && !stopped_) recordExpatError();
+  }
+
+  if (handlerException_) {
+    std::exception_ptr error = std::move(handlerException_);
+    handlerException_ = nullptr;
+    std::rethrow_exception(error);
+  }
+  return parsed && !stopped_;
+}
+
+bool XMLBasis::parseChunks(const char* text, std::size_t length) {
+  // XML_Parse counts in int; longer texts go in pieces, the last one final.
+  constexpr std::size_t kMaxChunk = static_cast<std::size_t>(INT_MAX) / 2;
+  while (length > kMaxChunk) {
+    if (XML_Parse(parser_.get(), text, static_cast<int>(kMaxChunk), XML_FALSE) != XML_STATUS_OK) return false;
+    text += kMaxChunk;
+    length -= kMaxChunk;
+  }
+  return XML_Parse(parser_.get(), text, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
+}
+
+void XMLBasis::recordExpatError() {
+  const XML_Error code = XML_GetErrorCode(parser_.get());
+  const XML_LChar* message = XML_ErrorString(code);
+  errorText_ = message ? message : "XML parse error";
+  errorLine_ = XML_GetCurrentLineNumber(parser_.get());
+  errorColumn_ = XML_GetCurrentColumnNumber(parser_.get());
+}
+
+void XMLBasis::stopParser(const zq_utf8string& message) {
+  if (!parsing_ || stopped_) return;
+  errorText_ = message;
+  haltParser();
+}
+
+void XMLBasis::haltParser() noexcept {
+  stopped_ = true;
+  errorLine_ = XML_GetCurrentLineNumber(parser_.get());
+  errorColumn_ = XML_GetCurrentColumnNumber(parser_.get());
+  XML_StopParser(parser_.get(), XML_FALSE);
+}
+
+void XMLBasis::recordHandlerException(std::exception_ptr error) noexcept {
+  // The exception is what the caller will see, also when the handler had
+  // stopped the parse before throwing.
+  if (!stopped_) haltParser();
+  handlerException_ = error;
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      errorText_ = e.what();
+    } catch (...) {
+      errorText_ = "exception in an XML handler";
+    }
+  } catch (...) {
+    // No memory for the text: the exception itself still reaches the caller.
+  }
+}
+
+const unsigned char* XMLBasis::FindAttribute(const char* name, const char** attributes) noexcept {
+  if (name == nullptr || attributes == nullptr) return nullptr;
+  for (const char** entry = attributes; entry[0] != nullptr; entry += 2) {
+    if (std::strcmp(entry[0], name) == 0) return reinterpret_cast<const unsigned char*>(entry[1]);
+  }
+  return nullptr;
+}
+
+void XMLBasis::setTagTable(const TagEntry* table, std::size_t count) {
+  tagTable_.clear();
+  if (table == nullptr) return;
+  tagTable_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (table[i].name != nullptr) tagTable_.emplace_back(table[i].name, table[i].id);
+  }
+  std::stable_sort(tagTable_.begin(), tagTable_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+int32_t XMLBasis::getTagType(const zq_utf8string& name) const {
+  const auto found =
+      std::lower_bound(tagTable_.begin(), tagTable_.end(), name.str(),
+                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+  if (found == tagTable_.end() || found->first != name.str()) return kUnknownTag;
+  return found->second;
+}
+
+void XMLBasis::pushObj(int32_t type, void* object) { objectStack_.emplace_back(type, object); }
+
+void XMLBasis::popObj() noexcept {
+  if (!objectStack_.empty()) objectStack_.pop_back();
+}
+
+void* XMLBasis::getLastStacked(int32_t type) const noexcept {
+  for (auto entry = objectStack_.rbegin(); entry != objectStack_.rend(); ++entry) {
+    if (entry->first == type) return entry->second;
+  }
+  return nullptr;
+}

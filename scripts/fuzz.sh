@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# fuzz.sh [seconds]: builds every libFuzzer target (CMake targets named fuzz_*)
+# with clang in build/fuzz and runs each for a bounded time (default 20 s).
+# A target's seed corpus is any directory named <target>_corpus under tests/;
+# the run works on a copy, so the tree is never changed. Any crash, leak,
+# sanitizer report or timeout fails the script. Without clang it says so and
+# succeeds, so machines without the fuzzing toolchain still run the tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-20}
+build=build/fuzz
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found; fuzz targets skipped"
+  exit 0
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  # Coverage instrumentation for every library (the code under test lives in
+  # the platform libraries), AddressSanitizer and UBSan everywhere.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSARAN_BUILD_FUZZ=ON -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+fi
+
+mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "fuzz: no fuzz_* targets"
+  exit 0
+fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+failed=0
+for target in "${targets[@]}"; do
+  binary=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
+  if [ -z "$binary" ]; then
+    echo "fuzz: $target built no executable"
+    failed=1
+    continue
+  fi
+  work=$(mktemp -d)
+  seeds=$(find tests -type d -name "${target}_corpus" | head -n 1)
+  if [ -n "$seeds" ]; then cp -r "$seeds"/. "$work"/; fi
+  echo "=== $target (${seconds}s) ==="
+  if ! (cd "$work" && "$root/$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+          -artifact_prefix="$root/$build/$target-" "$work"); then
+    echo "fuzz: $target failed; the input that broke it is in $build/$target-*"
+    failed=1
+  fi
+  rm -rf "$work"
+done
+exit "$failed"

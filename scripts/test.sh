@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both product lines, and runs every test:
+# the plain builds of both lines, then both again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the bounded fuzz runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+failed=0
+total_passed=0
+total_failed=0
+run_suite() {
+  local name=$1; shift
+  echo "=== $name ==="
+  bash scripts/build.sh "build/$name" "$@"
+  local log="build/$name/ctest.log"
+  if ! ctest --test-dir "build/$name" -j"$jobs" --output-on-failure --timeout 300 2>&1 | tee "$log"; then
+    failed=1
+  fi
+  # "100% tests passed, 0 tests failed out of 42"
+  local line n f
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1 || true)
+  if [ -z "$line" ]; then failed=1; return; fi
+  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  n=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  total_passed=$((total_passed + n - f))
+  total_failed=$((total_failed + f))
+}
+
+run_suite line64 -DTESSARAN_LINE=64
+run_suite line32 -DTESSARAN_LINE=32 -DTESSARAN_BUILD_BENCH=OFF
+run_suite line64-asan -DTESSARAN_LINE=64 -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
+run_suite line32-asan -DTESSARAN_LINE=32 -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF
+
+if [ -x scripts/fuzz.sh ] || [ -f scripts/fuzz.sh ]; then
+  bash scripts/fuzz.sh || failed=1
+fi
+
+echo "tests: $total_passed passed, $total_failed failed"
+if [ "$failed" -ne 0 ]; then
+  exit 1
+fi

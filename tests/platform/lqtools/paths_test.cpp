@@ -1,0 +1,173 @@
+#include "lqtools/paths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "lqtools/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A private server directory per test, with a sibling outside it that no
+// operation may touch.
+class LQToolsPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/lqtools-paths-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    base_ = name;
+    server_ = base_ + "/server";
+    outside_ = base_ + "/outside";
+    fs::create_directories(server_);
+    fs::create_directories(outside_);
+    previous_ = lqtools::test::SetServerDir(server_);
+  }
+  void TearDown() override {
+    lqtools::test::SetServerDir(previous_);
+    fs::remove_all(base_);
+  }
+
+  std::string base_;
+  std::string server_;
+  std::string outside_;
+  lqtools::test::LogCapture quiet_;  // refusals are logged; keep them out of the test output
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(LQToolsPathsTest, FoldersLieUnderTheServerDirectory) {
+  zq_utf8string bin;
+  ASSERT_TRUE(GetBinDir(bin));
+  EXPECT_EQ(bin, server_ + "/bin");
+
+  const zq_utf8string apps = GetServerAppsServerFolder();
+  EXPECT_EQ(apps, server_ + "/apps/");
+  EXPECT_TRUE(fs::is_directory(apps.str()));
+}
+
+TEST_F(LQToolsPathsTest, ConfigurationNamesCannotLeaveTheirFolder) {
+  struct Case {
+    const char* name;
+    const char* relative;  // null: refused
+  };
+  const Case cases[] = {
+      {"menu.xml", "conf/menu.xml"},
+      {"/conf-syst/menu.xml", "conf/conf-syst/menu.xml"},
+      {"conf-syst//a.xml", "conf/conf-syst/a.xml"},
+      {"dir\\name.xml", "conf/dir\\name.xml"},
+      {"..hidden", "conf/..hidden"},
+      {"../secret", nullptr},
+      {"/conf-syst/../../etc/passwd", nullptr},
+      {"a/./b", nullptr},
+      {"", nullptr},
+      {"/", nullptr},
+  };
+  for (const Case& c : cases) {
+    zq_utf8string path = "stale";
+    EXPECT_EQ(GetServerConfPath(c.name, path), c.relative != nullptr) << c.name;
+    EXPECT_EQ(path, c.relative ? server_ + "/" + c.relative : std::string()) << c.name;
+  }
+  zq_utf8string path;
+  EXPECT_FALSE(GetServerConfPath(zq_utf8string("a\0/../../x", 10), path));
+}
+
+TEST_F(LQToolsPathsTest, WriteFileWritesEveryByteInsideTheServerDirectory) {
+  const std::string folder = GetServerAppsServerFolder().str() + "exportlist";
+  fs::create_directories(folder);
+  const std::string path = folder + "/list_1";
+  const char bytes[] = {'a', '\0', 'b', '\n'};
+  ASSERT_TRUE(WriteFile(path, bytes, sizeof bytes));
+  EXPECT_EQ(readAll(path), std::string(bytes, sizeof bytes));
+  ASSERT_TRUE(WriteFile(path, "x", 1));  // replaces
+  EXPECT_EQ(readAll(path), "x");
+  ASSERT_TRUE(WriteFile(server_ + "/empty", nullptr, 0));
+  EXPECT_EQ(fs::file_size(server_ + "/empty"), 0u);
+}
+
+TEST_F(LQToolsPathsTest, WriteFileRefusesPathsOutsideTheServerDirectory) {
+  const std::string refused[] = {
+      outside_ + "/file",
+      server_ + "/../outside/file",
+      server_ + "x/file",  // a sibling that merely starts with the same text
+      server_,
+      server_ + "/",
+      "relative/file",
+      server_ + "/apps/./file",
+      "",
+  };
+  for (const std::string& path : refused) {
+    EXPECT_FALSE(WriteFile(path, "x", 1)) << path;
+  }
+  EXPECT_TRUE(fs::is_empty(outside_));
+  EXPECT_FALSE(fs::exists(server_ + "x"));
+  EXPECT_FALSE(WriteFile(server_ + "/missing/file", "x", 1));
+  EXPECT_FALSE(WriteFile(server_ + "/file", nullptr, 1));
+}
+
+TEST_F(LQToolsPathsTest, WriteFileFollowsNoSymbolicLink) {
+  fs::create_directory_symlink(outside_, server_ + "/linked-dir");
+  fs::create_symlink(outside_ + "/target", server_ + "/linked-file");
+  EXPECT_FALSE(WriteFile(server_ + "/linked-dir/file", "x", 1));
+  EXPECT_FALSE(WriteFile(server_ + "/linked-file", "x", 1));
+  EXPECT_TRUE(fs::is_empty(outside_));
+}
+
+TEST_F(LQToolsPathsTest, RemoveDirRemovesATreeButNotWhatLinksPointTo) {
+  const std::string tree = server_ + "/tmp/session42";
+  fs::create_directories(tree + "/a/b");
+  std::ofstream(tree + "/a/b/file") << "data";
+  std::ofstream(outside_ + "/keep") << "keep";
+  fs::create_directory_symlink(outside_, tree + "/link");
+
+  zq_utf8string err;
+  EXPECT_TRUE(PX_FILE_HELPER::RemoveDir(tree, err)) << err;
+  EXPECT_TRUE(err.empty());
+  EXPECT_FALSE(fs::exists(tree));
+  EXPECT_TRUE(fs::exists(outside_ + "/keep"));
+  EXPECT_TRUE(PX_FILE_HELPER::RemoveDir(tree, err));  // already gone
+}
+
+TEST_F(LQToolsPathsTest, RemoveDirRefusesDangerousPaths) {
+  for (const char* dir : {"", "/", "//", "relative/dir", "/tmp/../etc", "/tmp/./x"}) {
+    zq_utf8string err;
+    EXPECT_FALSE(PX_FILE_HELPER::RemoveDir(dir, err)) << dir;
+    EXPECT_FALSE(err.empty()) << dir;
+  }
+}
+
+TEST(LQToolsServerDirectorySetting, RelativeSettingLeavesTheServerDirectoryUnknown) {
+  const std::string previous = lqtools::test::SetServerDir("");
+  const char* saved = getenv("TESSARAN_SERVER_DIR");
+  const std::string savedValue = saved ? saved : "";
+  setenv("TESSARAN_SERVER_DIR", "relative/server", 1);
+  zq_utf8string bin;
+  EXPECT_FALSE(GetBinDir(bin));
+  EXPECT_EQ(GetServerAppsServerFolder(), "");
+  zq_utf8string conf;
+  EXPECT_FALSE(GetServerConfPath("menu.xml", conf));
+  setenv("TESSARAN_SERVER_DIR", "/srv/tessaran/", 1);
+  ASSERT_TRUE(GetBinDir(bin));
+  EXPECT_EQ(bin, "/srv/tessaran/bin");
+  if (saved) {
+    setenv("TESSARAN_SERVER_DIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("TESSARAN_SERVER_DIR");
+  }
+  lqtools::test::SetServerDir(previous);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "lqxmlparser/xml_basis.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every event as text: "<name a=v ...>", "</name>" and the character
+// data between events, merged into one "text" entry per run.
+class RecordingParser : public XMLBasis {
+ public:
+  std::vector<std::string> events;
+  std::string stopAt;   // stopParser when this element starts
+  std::string throwAt;  // throw std::runtime_error("Unknown column") when it starts
+  int createParserCalls = 0;
+  bool createBaseParser = true;
+
+  using XMLBasis::setTagTable;
+  using XMLBasis::textBuffer;
+
+ protected:
+  void createParser() override {
+    ++createParserCalls;
+    if (createBaseParser) XMLBasis::createParser();
+  }
+
+  void startElement(const char* name, const char** attributes) override {
+    std::string event = std::string("<") + name;
+    for (const char** a = attributes; a[0] != nullptr; a += 2) event += std::string(" ") + a[0] + "=" + a[1];
+    events.push_back(event + ">");
+    if (stopAt == name) stopParser("element " + std::string(name) + " not allowed");
+    if (throwAt == name) throw std::runtime_error("Unknown column");
+  }
+
+  void endElement(const char* name) override { events.push_back(std::string("</") + name + ">"); }
+
+  void characterData(const char* text, int len) override {
+    textBuffer.append(text, static_cast<std::size_t>(len));
+    if (!events.empty() && events.back().rfind("text:", 0) == 0) {
+      events.back().append(text, static_cast<std::size_t>(len));
+    } else {
+      events.push_back("text:" + std::string(text, static_cast<std::size_t>(len)));
+    }
+  }
+};
+
+using Events = std::vector<std::string>;
+
+TEST(XMLBasisTest, DeliversElementsAttributesAndTextInDocumentOrder) {
+  RecordingParser parser;
+  ASSERT_TRUE(parser.parseString(zq_utf8string(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<R a=\"1\" b=\"x &amp; &quot;y&quot;\"><C k=\"\"/>t&lt;1\nline2<![CDATA[<raw>&]]>\xC3\xA9</R>")));
+  EXPECT_EQ(parser.events,
+            (Events{"<R a=1 b=x & \"y\">", "<C k=>", "</C>", "text:t<1\nline2<raw>&\xC3\xA9", "</R>"}));
+  EXPECT_TRUE(parser.errorText().empty());
+}
+
+TEST(XMLBasisTest, FindAttributeReadsExpatsArray) {
+  const char* attributes[] = {"NAME", "n1", "EMPTY", "", "NAME", "second", nullptr};
+  EXPECT_STREQ(reinterpret_cast<const char*>(XMLBasis::FindAttribute("NAME", attributes)), "n1");
+  EXPECT_STREQ(reinterpret_cast<const char*>(XMLBasis::FindAttribute("EMPTY", attributes)), "");
+  EXPECT_EQ(XMLBasis::FindAttribute("name", attributes), nullptr);  // case counts
+  EXPECT_EQ(XMLBasis::FindAttribute("MISSING", attributes), nullptr);
+  EXPECT_EQ(XMLBasis::FindAttribute("NAME", nullptr), nullptr);
+}
+
+TEST(XMLBasisTest, EachTextGetsAFreshParserWhileMembersPersist) {
+  RecordingParser parser;
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<A>one</A>")));
+  // A reused expat parser would call the second root "junk after document element".
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<B>two</B>")));
+  EXPECT_FALSE(parser.parseString(zq_utf8string("<C>")));
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<D/>")));
+  EXPECT_TRUE(parser.errorText().empty());
+  EXPECT_EQ(parser.createParserCalls, 4);
+  EXPECT_EQ(parser.textBuffer, "onetwo");  // the base never empties the buffer
+  EXPECT_EQ(parser.events.back(), "</D>");
+}
+
+TEST(XMLBasisTest, OverrideThatSkipsTheBaseParserFailsTheParse) {
+  RecordingParser parser;
+  parser.createBaseParser = false;
+  EXPECT_FALSE(parser.parseString(zq_utf8string("<A/>")));
+  EXPECT_FALSE(parser.errorText().empty());
+  EXPECT_TRUE(parser.events.empty());
+}
+
+TEST(XMLBasisTest, StopParserEndsTheParseWithNoFurtherCallbacks) {
+  RecordingParser parser;
+  parser.stopAt = "B";
+  EXPECT_FALSE(parser.parseString(zq_utf8string("<R>\n<A/>\n<B/><C>text</C></R>")));
+  // expat would still report the end of the empty element B; it must not reach the handler.
+  EXPECT_EQ(parser.events, (Events{"<R>", "text:\n", "<A>", "</A>", "text:\n", "<B>"}));
+  EXPECT_EQ(parser.errorText(), "element B not allowed");
+  EXPECT_EQ(parser.errorLine(), 3u);
+
+  parser.stopAt.clear();
+  EXPECT_TRUE(parser.parseString(zq_utf8string("<R/>")));
+  EXPECT_TRUE(parser.errorText().empty());
+}
+
+TEST(XMLBasisTest, StopParserOutsideAParseDoesNothing) {
+  class Idle : public RecordingParser {
+   public:
+    void stopNow() { stopParser("not parsing"); }
+  } parser;
+  parser.stopNow();
+  EXPECT_TRUE(parser.errorText().empty());
+  EXPECT_TRUE(parser.parseString(zq_utf8string("<A/>")));
+}
+
+struct MalformedCase {
+  const char* label;
+  std::string text;
+  std::size_t eventsBeforeError;
+};
+
+TEST(XMLBasisTest, MalformedTextFailsWithExpatsErrorAndKeepsEarlierEvents) {
+  const MalformedCase cases[] = {
+      {"empty text", "", 0},
+      {"unclosed element", "<A><B></B>", 3},
+      {"mismatched end tag", "<A><B></A>", 2},
+      {"second root", "<A/><B/>", 2},
+      {"undefined entity", "<A>&nope;</A>", 1},
+      {"attribute without quotes", "<A x=1/>", 0},
+      {"NUL inside the text", std::string("<A>x\0y</A>", 10), 1},
+      {"byte that is not UTF-8", "<A>\xFF</A>", 1},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordingParser parser;
+    EXPECT_FALSE(parser.parseString(c.text.data(), c.text.size()));
+    EXPECT_FALSE(parser.errorText().empty());
+    EXPECT_GE(parser.errorLine(), 1u);
+    // Whatever the handlers did before the error stays done.
+    std::size_t elementEvents = 0;
+    for (const std::string& e : parser.events) elementEvents += e.rfind("text:", 0) == 0 ? 0 : 1;
+    EXPECT_EQ(elementEvents, c.eventsBeforeError);
+  }
+}
+
+TEST(XMLBasisTest, HandlerExceptionStopsExpatAndIsRethrownAfterIt) {
+  RecordingParser parser;
+  parser.throwAt = "COLUMN";
+  try {
+    parser.parseString(zq_utf8string("<R><ROW/><COLUMN NAME=\"x\"/><ROW/></R>"));
+    FAIL() << "the handler's exception did not reach the caller";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Unknown column");
+  }
+  EXPECT_EQ(parser.events, (Events{"<R>", "<ROW>", "</ROW>", "<COLUMN NAME=x>"}));
+  EXPECT_EQ(parser.errorText(), "Unknown column");
+
+  parser.throwAt.clear();
+  EXPECT_TRUE(parser.parseString(zq_utf8string("<R/>")));
+}
+
+TEST(XMLBasisTest, ExceptionOfAnyTypeIsRethrownAsIs) {
+  class ThrowsInt : public RecordingParser {
+   protected:
+    void characterData(const char*, int) override { throw 42; }
+  } parser;
+  EXPECT_THROW(parser.parseString(zq_utf8string("<A>text<B/></A>")), int);
+  EXPECT_EQ(parser.events, (Events{"<A>"}));
+  EXPECT_FALSE(parser.errorText().empty());
+}
+
+TEST(XMLBasisTest, ParseFromInsideAHandlerIsRefusedAndLeavesTheOuterParseAlone) {
+  class Reentrant : public RecordingParser {
+   public:
+    bool innerResult = true;
+
+   protected:
+    void startElement(const char* name, const char** attributes) override {
+      RecordingParser::startElement(name, attributes);
+      if (std::string(name) == "A") innerResult = parseString(zq_utf8string("<X/>"));
+    }
+  } parser;
+  EXPECT_TRUE(parser.parseString(zq_utf8string("<A><B/></A>")));
+  EXPECT_FALSE(parser.innerResult);
+  EXPECT_EQ(parser.events, (Events{"<A>", "<B>", "</B>", "</A>"}));
+}
+
+TEST(XMLBasisTest, EntitiesAreBoundedAndNeverFetched) {
+  RecordingParser internal;
+  EXPECT_TRUE(internal.parseString(zq_utf8string("<!DOCTYPE r [<!ENTITY e \"v\">]><r>&e;</r>")));
+  EXPECT_EQ(internal.textBuffer, "v");
+
+  RecordingParser external;
+  EXPECT_FALSE(external.parseString(
+      zq_utf8string("<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r>&e;</r>")));
+  EXPECT_TRUE(external.textBuffer.empty());
+
+  // Ten levels of tenfold expansion: 10^10 bytes if expat let it run.
+  std::string laughs = "<!DOCTYPE r [<!ENTITY l0 \"laugh\">";
+  for (int level = 1; level <= 10; ++level) {
+    laughs += "<!ENTITY l" + std::to_string(level) + " \"";
+    for (int i = 0; i < 10; ++i) laughs += "&l" + std::to_string(level - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><r>&l10;</r>";
+  RecordingParser amplified;
+  EXPECT_FALSE(amplified.parseString(zq_utf8string(laughs)));
+  EXPECT_LT(amplified.textBuffer.size(), 64u * 1024 * 1024);
+}
+
+TEST(XMLBasisTest, TagTableLookupIsExactWhateverTheTableOrder) {
+  static const XMLBasis::TagEntry kTags[] = {
+      {"ZQDIMENSION", 1}, {"ALIAS", 4}, {"MEASURE", 2}, {"COLUMN", 5}, {"COLUMNS", 6}, {"ALIAS", 99},
+  };
+  RecordingParser parser;
+  parser.setTagTable(kTags, sizeof kTags / sizeof kTags[0]);
+  EXPECT_EQ(parser.getTagType("ZQDIMENSION"), 1);
+  EXPECT_EQ(parser.getTagType("COLUMN"), 5);
+  EXPECT_EQ(parser.getTagType("COLUMNS"), 6);
+  EXPECT_EQ(parser.getTagType("ALIAS"), 4);  // the first of equal names
+  EXPECT_EQ(parser.getTagType("column"), XMLBasis::kUnknownTag);
+  EXPECT_EQ(parser.getTagType("COLUMNSX"), XMLBasis::kUnknownTag);
+  EXPECT_EQ(parser.getTagType(""), XMLBasis::kUnknownTag);
+
+  RecordingParser withoutTable;
+  EXPECT_EQ(withoutTable.getTagType("ALIAS"), XMLBasis::kUnknownTag);
+}
+
+TEST(XMLBasisTest, ObjectStackFindsTheMostRecentOfAType) {
+  RecordingParser parser;
+  int first = 1, second = 2, other = 3;
+  EXPECT_EQ(parser.getLastStacked(4), nullptr);
+  parser.popObj();  // empty: nothing happens
+  parser.pushObj(4, &first);
+  parser.pushObj(4, &second);
+  parser.pushObj(7, &other);
+  EXPECT_EQ(parser.getLastStacked(4), &second);
+  EXPECT_EQ(parser.getLastStacked(7), &other);
+  parser.popObj();
+  EXPECT_EQ(parser.getLastStacked(7), nullptr);
+  parser.popObj();
+  EXPECT_EQ(parser.getLastStacked(4), &first);
+}
+
+}  // namespace
