@@ -1,4 +1,4 @@
-#include "giop_script_peer.h"
+#include "support/giop_script_peer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -42,7 +42,8 @@ class CdrReader {
   std::vector<uint8_t> octetSeq() {
     const uint32_t n = ulong();
     need(n);
-    std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(at_), bytes_.begin() + static_cast<long>(at_ + n));
+    std::vector<uint8_t> out(bytes_.begin() + static_cast<long>(at_),
+                             bytes_.begin() + static_cast<long>(at_ + n));
     at_ += n;
     return out;
   }
@@ -173,7 +174,8 @@ std::vector<uint8_t> MessageErrorMessage(uint8_t minor) { return Header(minor, t
 // What the steps share: the connections and the requests read.
 class GiopScriptPeer::Session {
  public:
-  Session(int listenFd, int wakeFd, std::mutex& mutex) : listenFd_(listenFd), wakeFd_(wakeFd), mutex_(mutex) {}
+  Session(int listenFd, int wakeFd, std::mutex& mutex)
+      : listenFd_(listenFd), wakeFd_(wakeFd), mutex_(mutex) {}
   ~Session() {
     for (int fd : fds_) close(fd);
   }
@@ -269,7 +271,8 @@ class GiopScriptPeer::Session {
       CdrWriter f(le);
       f.raw(Header(last_.minor, le, more, 7, static_cast<uint32_t>(4 + n)));
       f.ulong(requestId);
-      f.raw(std::vector<uint8_t>(message.begin() + static_cast<long>(at), message.begin() + static_cast<long>(at + n)));
+      f.raw(std::vector<uint8_t>(message.begin() + static_cast<long>(at),
+                                 message.begin() + static_cast<long>(at + n)));
       stream.insert(stream.end(), f.bytes().begin(), f.bytes().end());
     }
     send(stream);
@@ -402,7 +405,6 @@ void GiopScriptPeer::run(std::vector<Step> steps) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     failure_.clear();
-    done_ = false;
   }
   thread_ = std::thread([this, steps]() { play(steps); });
 }
@@ -416,7 +418,6 @@ void GiopScriptPeer::play(std::vector<Step> steps) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   failure_ = failure;
-  done_ = true;
 }
 
 std::string GiopScriptPeer::finish() {

@@ -81,7 +81,9 @@ struct Request {
   std::string operation;
   std::vector<uint8_t> message;  // the whole message, GIOP header first
   size_t bodyOffset = 0;         // where the arguments start in `message`
-  std::vector<uint8_t> body() const { return std::vector<uint8_t>(message.begin() + bodyOffset, message.end()); }
+  std::vector<uint8_t> body() const {
+    return std::vector<uint8_t>(message.begin() + bodyOffset, message.end());
+  }
 };
 
 // Writes a reply body into `w`, which is positioned in the whole message
@@ -145,7 +147,6 @@ class GiopScriptPeer {
   std::unique_ptr<Session> session_;
   mutable std::mutex mutex_;
   std::string failure_;
-  bool done_ = true;
 };
 
 }  // namespace giop_test

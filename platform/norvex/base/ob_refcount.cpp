@@ -1,0 +1,3 @@
+#include "norvex/base/ob_refcount.h"
+
+OBRefCount::~OBRefCount() = default;

@@ -1,0 +1,185 @@
+#include "norvex/giop/ob_giop_channel.h"
+
+#include <atomic>
+#include <string>
+#include <utility>
+
+#include "norvex/cdr/ob_cdr_pos.h"
+#include "norvex/cdr/ob_marshal_basic.h"
+#include "norvex/cdr/ob_marshal_string.h"
+#include "norvex/except/system_exceptions.h"
+#include "norvex/giop/ob_giop_message.h"
+#include "norvex/giop/ob_giop_receive.h"
+#include "norvex/iiop/ob_ior.h"
+#include "norvex/object/corba_orb.h"
+
+namespace {
+
+CORBA_ULong NextRequestId() {
+  static std::atomic<CORBA_ULong> next(1);
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Why a send attempt did not get through.
+enum class SendResult { sent, nothingWritten, partlyWritten, timedOut };
+
+SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong length,
+                const OBDeadline& deadline) {
+  size_t written = 0;
+  switch (connection.write(buffer.data(), length, deadline, written)) {
+    case OBConnection::Io::ok:
+      return SendResult::sent;
+    case OBConnection::Io::timeout:
+      return SendResult::timedOut;
+    default:
+      return written == 0 ? SendResult::nothingWritten : SendResult::partlyWritten;
+  }
+}
+
+[[noreturn]] void ThrowSendFailure(SendResult result) {
+  if (result == SendResult::timedOut) {
+    throw CORBA_TIMEOUT("request not sent within the call timeout", 0, CORBA_COMPLETED_MAYBE);
+  }
+  if (result == SendResult::nothingWritten) {
+    throw CORBA_COMM_FAILURE("connection failed before the request was sent", 0, CORBA_COMPLETED_NO);
+  }
+  throw CORBA_COMM_FAILURE("connection failed while sending the request", 0, CORBA_COMPLETED_MAYBE);
+}
+
+// The connection of one exchange: dropped (closed) unless given back.
+class Exchange {
+ public:
+  Exchange(const OBEndpoint& endpoint, CORBA_ULong connectTimeoutMs)
+      : endpoint_(endpoint), lease_(OBConnectionPool::instance().acquire(endpoint, connectTimeoutMs)) {}
+  OBConnection& connection() { return *lease_.connection; }
+  bool reused() const { return lease_.reused; }
+  void giveBack(size_t maxIdle) {
+    OBConnectionPool::instance().release(endpoint_, std::move(lease_.connection), maxIdle);
+  }
+
+ private:
+  const OBEndpoint& endpoint_;
+  OBConnectionPool::Lease lease_;
+};
+
+[[noreturn]] void ThrowSystemExceptionReply(const OBBuffer& buffer, CORBA_ULong offset, bool swap) {
+  OBReadPos in(buffer, offset);
+  CORBA_String_var id;
+  CORBA_ULong minor = 0;
+  CORBA_ULong completed = 0;
+  OBUnmarshal(id, in, swap);
+  OBUnmarshal(minor, in, swap);
+  OBUnmarshal(completed, in, swap);
+  const CORBA_CompletionStatus status = completed <= CORBA_COMPLETED_MAYBE
+                                            ? static_cast<CORBA_CompletionStatus>(completed)
+                                            : CORBA_COMPLETED_MAYBE;
+  OBThrowSystemException(id.in(), minor, status, "system exception reported by the server");
+}
+
+}  // namespace
+
+OBGiopChannel::OBGiopChannel(OBEndpoint endpoint, std::vector<unsigned char> objectKey, CORBA_Octet giopMinor)
+    : endpoint_(std::move(endpoint)), objectKey_(std::move(objectKey)), minor_(giopMinor) {}
+
+CORBA_ULong OBGiopChannel::headerSize(const char* operation) const {
+  return OBGiopRequestHeaderSize(minor_, objectKey_.size(), operation);
+}
+
+CORBA_ULong OBGiopChannel::prepare(const char* operation, OBBuffer& buffer, CORBA_ULong requestId,
+                                   bool responseExpected, CORBA_ULong maxMessageSize) const {
+  const CORBA_ULong header = headerSize(operation);
+  if (buffer.length() < header) {
+    throw CORBA_MARSHAL("request buffer shorter than its header", 0, CORBA_COMPLETED_NO);
+  }
+  // A 1.2 request without arguments ends with its header, unpadded.
+  const CORBA_ULong length = buffer.length() == header
+                                 ? OBGiopRequestHeaderSizeUnpadded(minor_, objectKey_.size(), operation)
+                                 : buffer.length();
+  if (length > maxMessageSize) {
+    throw CORBA_IMP_LIMIT("request larger than the maximum message size", 0, CORBA_COMPLETED_NO);
+  }
+  OBWriteGiopRequestHeader(buffer, length, minor_, requestId, responseExpected, objectKey_, operation);
+  return length;
+}
+
+OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs,
+                                    bool resend) {
+  const OBOrbSettings settings = CORBA_ORB::settings();
+  const CORBA_ULong requestId = NextRequestId();
+  const CORBA_ULong length = prepare(operation, buffer, requestId, true, settings.maxMessageSize);
+  const OBDeadline deadline = OBDeadline::after(timeoutMs != 0 ? timeoutMs : settings.callTimeoutMs);
+  // Sending once more needs the request bytes intact: a CloseConnection is read
+  // into a header of its own and never touches the buffer.
+  bool resent = false;
+  for (;;) {
+    Exchange exchange(endpoint_, settings.connectTimeoutMs);
+    const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
+    if (sent == SendResult::nothingWritten && exchange.reused() && resend && !resent) {
+      resent = true;  // the server closed it while idle: nothing reached it
+      continue;
+    }
+    if (sent != SendResult::sent) ThrowSendFailure(sent);
+
+    bool swap = false;
+    if (OBReceiveReply(exchange.connection(), minor_, requestId, deadline, settings.maxMessageSize, buffer,
+                       swap) == OBIncoming::closeConnection) {
+      if (resend && !resent) {
+        resent = true;
+        continue;
+      }
+      throw CORBA_TRANSIENT("server closed the connection without replying", 0, CORBA_COMPLETED_NO);
+    }
+    const OBGiopReplyHeader reply = OBParseGiopReplyHeader(buffer, minor_, swap);
+    if (reply.requestId != requestId) {
+      throw CORBA_COMM_FAILURE("reply to another request", 0, CORBA_COMPLETED_MAYBE);
+    }
+    exchange.giveBack(settings.maxIdleConnectionsPerEndpoint);
+
+    OBReplyInfo info;
+    info.offset = reply.bodyOffset;
+    info.swap = swap;
+    switch (reply.status) {
+      case OB_GIOP_NO_EXCEPTION:
+        return info;
+      case OB_GIOP_USER_EXCEPTION:
+        info.userException = true;
+        return info;
+      case OB_GIOP_LOCATION_FORWARD:
+      case OB_GIOP_LOCATION_FORWARD_PERM:
+        info.forward = true;
+        return info;
+      case OB_GIOP_SYSTEM_EXCEPTION:
+        ThrowSystemExceptionReply(buffer, reply.bodyOffset, swap);
+      case OB_GIOP_NEEDS_ADDRESSING_MODE:
+        throw CORBA_NO_IMPLEMENT("server needs another addressing mode", 0, CORBA_COMPLETED_NO);
+      default:
+        throw CORBA_COMM_FAILURE("reply with an unknown status", 0, CORBA_COMPLETED_MAYBE);
+    }
+  }
+}
+
+void OBGiopChannel::doInvokeOneway(const char* operation, OBBuffer& buffer, bool resend) {
+  const OBOrbSettings settings = CORBA_ORB::settings();
+  const CORBA_ULong length = prepare(operation, buffer, NextRequestId(), false, settings.maxMessageSize);
+  const OBDeadline deadline = OBDeadline::after(settings.callTimeoutMs);
+  for (bool retried = false;; retried = true) {
+    Exchange exchange(endpoint_, settings.connectTimeoutMs);
+    const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
+    if (sent == SendResult::nothingWritten && exchange.reused() && resend && !retried) continue;
+    if (sent != SendResult::sent) ThrowSendFailure(sent);
+    exchange.giveBack(settings.maxIdleConnectionsPerEndpoint);
+    return;
+  }
+}
+
+std::shared_ptr<OBChannel> OBMakeChannel(const OBIor& ior) {
+  OBIiopProfile profile;
+  if (!ior.iiopProfile(profile)) return nullptr;
+  // IIOP 1.0 and 1.1 profiles get GIOP 1.0: this ORB never sends 1.1.
+  CORBA_Octet minor = profile.minor >= 2 ? 2 : 0;
+  if (CORBA_ORB::settings().maxGiopMinor < 2) minor = 0;
+  OBEndpoint endpoint;
+  endpoint.host = profile.host;
+  endpoint.port = profile.port;
+  return std::make_shared<OBGiopChannel>(std::move(endpoint), std::move(profile.objectKey), minor);
+}

@@ -1,0 +1,56 @@
+// OBGiopChannel: the invocation channel of GIOP over IIOP (TCP).
+//
+// Bound to one endpoint, object key and GIOP version: 1.2 unless the profile
+// is IIOP 1.0/1.1 or the settings say 1.0 (then 1.0). Each invocation takes a
+// connection from the pool, sends the request with a new request id, and (for
+// two-way calls) reads the reply on the caller's thread; the connection goes
+// back to the pool only after a complete, well-formed exchange.
+//
+// Failures (see also giop/ob_giop_receive.h):
+//   connect fails or times out              CORBA_TRANSIENT, COMPLETED_NO
+//   request over the maximum message size   CORBA_IMP_LIMIT, COMPLETED_NO
+//   idle pooled connection found closed     another connection (nothing was sent)
+//   pooled connection closed before any
+//   byte was written                        send once more on a new connection
+//                                           when the resend setting allows, else
+//                                           CORBA_COMM_FAILURE, COMPLETED_NO
+//   CloseConnection instead of the reply    send once more on a new connection
+//                                           when the resend setting allows,
+//                                           else (or the second time)
+//                                           CORBA_TRANSIENT, COMPLETED_NO
+//   write fails after bytes went out        CORBA_COMM_FAILURE, COMPLETED_MAYBE
+//   reply to another request id             CORBA_COMM_FAILURE, COMPLETED_MAYBE
+//   SYSTEM_EXCEPTION reply                  that exception (unknown ids: UNKNOWN)
+//   NEEDS_ADDRESSING_MODE reply             CORBA_NO_IMPLEMENT, COMPLETED_NO
+// Nothing of a request or reply body is ever logged or put in a reason text.
+#ifndef NORVEX_GIOP_OB_GIOP_CHANNEL_H
+#define NORVEX_GIOP_OB_GIOP_CHANNEL_H
+
+#include <vector>
+
+#include "norvex/iiop/ob_connection_pool.h"
+#include "norvex/object/ob_channel.h"
+
+class OBGiopChannel : public OBChannel {
+ public:
+  OBGiopChannel(OBEndpoint endpoint, std::vector<unsigned char> objectKey, CORBA_Octet giopMinor);
+
+  CORBA_ULong headerSize(const char* operation) const override;
+  CORBA_Octet giopMinor() const noexcept { return minor_; }
+  const OBEndpoint& endpoint() const noexcept { return endpoint_; }
+
+ protected:
+  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend) override;
+  void doInvokeOneway(const char* operation, OBBuffer& buffer, bool resend) override;
+
+ private:
+  // Writes the header and returns how many bytes of the buffer to send.
+  CORBA_ULong prepare(const char* operation, OBBuffer& buffer, CORBA_ULong requestId, bool responseExpected,
+                      CORBA_ULong maxMessageSize) const;
+
+  OBEndpoint endpoint_;
+  std::vector<unsigned char> objectKey_;
+  CORBA_Octet minor_;
+};
+
+#endif  // NORVEX_GIOP_OB_GIOP_CHANNEL_H

@@ -1,0 +1,205 @@
+#include "sdk/query/evaluator.h"
+
+#include <algorithm>
+
+#include "sdk/repository/property_bag.h"
+#include "sdk/repository/well_known.h"
+
+namespace sdk::query {
+
+namespace {
+
+std::optional<Value> OperandValue(const Operand& o, const ObjectFacts& object) {
+  switch (o.kind) {
+    case Operand::Kind::Number:
+      return Value(o.number);
+    case Operand::Kind::Text:
+      return Value(o.text);
+    case Operand::Kind::Path:
+      return object.value(o.path);
+  }
+  return std::nullopt;
+}
+
+bool IsNumeric(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Int:
+    case Value::Kind::Bool:
+    case Value::Kind::Double:
+    case Value::Kind::Date:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// -1, 0, 1, or empty when the two values cannot be ordered against each other.
+std::optional<int> Order(const Value& a, const Value& b, const TextRules& rules) {
+  if (a.isBag() || b.isBag() || a.isEmpty() || b.isEmpty()) return std::nullopt;
+  if (IsNumeric(a) || IsNumeric(b)) {
+    auto x = a.asNumber();
+    auto y = b.asNumber();
+    if (!x || !y) return std::nullopt;
+    return *x < *y ? -1 : (*x > *y ? 1 : 0);
+  }
+  const std::string& x = a.asText();
+  const std::string& y = b.asText();
+  const int c = rules.caseSensitive ? x.compare(y) : CompareIgnoreCase(x, y);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool Compare(const std::optional<Value>& a, CompareOp op, const std::optional<Value>& b,
+             const TextRules& rules) {
+  if (!a || !b) return op == CompareOp::NotEqual;
+  const auto order = Order(*a, *b, rules);
+  if (!order) return op == CompareOp::NotEqual;
+  switch (op) {
+    case CompareOp::Equal:
+      return *order == 0;
+    case CompareOp::NotEqual:
+      return *order != 0;
+    case CompareOp::Less:
+      return *order < 0;
+    case CompareOp::Greater:
+      return *order > 0;
+    case CompareOp::LessOrEqual:
+      return *order <= 0;
+    case CompareOp::GreaterOrEqual:
+      return *order >= 0;
+  }
+  return false;
+}
+
+bool InList(const std::optional<Value>& a, const std::vector<Operand>& list, const TextRules& rules) {
+  if (!a) return false;
+  for (const Operand& item : list) {
+    const Value literal = item.kind == Operand::Kind::Number ? Value(item.number) : Value(item.text);
+    const auto order = Order(*a, literal, rules);
+    if (order && *order == 0) return true;
+  }
+  return false;
+}
+
+bool AncestorTest(const Expr& e, const ObjectFacts& object, const TextRules& rules) {
+  const std::vector<std::int32_t> ancestors = object.ancestors();
+  auto any = [&](auto&& test) {
+    return std::any_of(ancestors.begin(), ancestors.end(), [&](std::int32_t id) { return test(Value(id)); });
+  };
+  if (e.kind == Expr::Kind::In) {
+    const bool found = any([&](const Value& v) { return InList(v, e.list, rules); });
+    return e.negated ? !found : found;
+  }
+  if (e.kind == Expr::Kind::Compare) {
+    const auto right = OperandValue(e.right, object);
+    if (e.op == CompareOp::NotEqual) {
+      return !any([&](const Value& v) { return Compare(v, CompareOp::Equal, right, rules); });
+    }
+    return any([&](const Value& v) { return Compare(v, e.op, right, rules); });
+  }
+  return false;
+}
+
+// Splits UTF-8 into characters so that _ consumes one character, not one byte.
+std::vector<std::string> Characters(const std::string& text, bool fold) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
+    if (i + len > text.size()) len = 1;
+    std::string ch = text.substr(i, len);
+    if (fold) ch = ToLowerAscii(ch);
+    out.push_back(std::move(ch));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsAncestorPath(const PropertyPath& path) {
+  return path.size() == 1 && EqualsIgnoreCase(path[0], props::kAncestor);
+}
+
+bool LikeMatches(const std::string& text, const std::string& pattern, bool caseSensitive) {
+  const auto t = Characters(text, !caseSensitive);
+  const auto p = Characters(pattern, !caseSensitive);
+  // Greedy matching with one back-tracking point per '%': linear in practice,
+  // O(|t| * |p|) at worst.
+  std::size_t ti = 0, pi = 0;
+  std::size_t starP = std::string::npos, starT = 0;
+  while (ti < t.size()) {
+    if (pi < p.size() && p[pi] == "%") {
+      starP = pi++;
+      starT = ti;
+    } else if (pi < p.size() && (p[pi] == "_" || p[pi] == t[ti])) {
+      ++pi;
+      ++ti;
+    } else if (starP != std::string::npos) {
+      pi = starP + 1;
+      ti = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == "%") ++pi;
+  return pi == p.size();
+}
+
+bool Matches(const Expr& e, const ObjectFacts& object, const TextRules& rules) {
+  switch (e.kind) {
+    case Expr::Kind::And:
+      return std::all_of(e.children.begin(), e.children.end(),
+                         [&](const auto& c) { return Matches(*c, object, rules); });
+    case Expr::Kind::Or:
+      return std::any_of(e.children.begin(), e.children.end(),
+                         [&](const auto& c) { return Matches(*c, object, rules); });
+    case Expr::Kind::Not:
+      return !Matches(*e.children.front(), object, rules);
+    case Expr::Kind::Compare:
+      if (e.left.kind == Operand::Kind::Path && IsAncestorPath(e.left.path))
+        return AncestorTest(e, object, rules);
+      return Compare(OperandValue(e.left, object), e.op, OperandValue(e.right, object), rules);
+    case Expr::Kind::In: {
+      if (e.left.kind == Operand::Kind::Path && IsAncestorPath(e.left.path))
+        return AncestorTest(e, object, rules);
+      const auto value = OperandValue(e.left, object);
+      if (!value) return e.negated;
+      const bool found = InList(value, e.list, rules);
+      return e.negated ? !found : found;
+    }
+    case Expr::Kind::Like: {
+      const auto value = OperandValue(e.left, object);
+      const auto text = value ? value->asTextForm() : std::nullopt;
+      if (!text) return e.negated;
+      const bool found = LikeMatches(*text, e.pattern, rules.caseSensitive);
+      return e.negated ? !found : found;
+    }
+  }
+  return false;
+}
+
+int CompareForOrder(const std::optional<Value>& a, const std::optional<Value>& b, const TextRules& rules) {
+  auto rank = [](const std::optional<Value>& v) {
+    if (!v || v->isEmpty() || v->isBag()) return 0;
+    return IsNumeric(*v) ? 1 : 2;
+  };
+  const int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  if (ra == 0) return 0;
+  if (ra == 1) {
+    const double x = *a->asNumber(), y = *b->asNumber();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  int c =
+      rules.caseSensitive ? a->asText().compare(b->asText()) : CompareIgnoreCase(a->asText(), b->asText());
+  if (c == 0 && !rules.caseSensitive) c = a->asText().compare(b->asText());
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace sdk::query
