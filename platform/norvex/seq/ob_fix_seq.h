@@ -134,7 +134,7 @@ class OBFixSeq {
   T* elements() noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
   const T* elements() const noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
   static void copyElements(T* to, const T* from, CORBA_ULong n) noexcept {
-    if (n != 0) std::memcpy(static_cast<void*>(to), from, n * sizeof(T));
+    if (n != 0 && to != nullptr && from != nullptr) std::memcpy(static_cast<void*>(to), from, n * sizeof(T));
   }
   void freeOwned() noexcept {
     if (release_) freebuf(data_);
