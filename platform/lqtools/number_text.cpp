@@ -1,13 +1,10 @@
 #include "lqtools/number_text.h"
 
-#include <locale.h>
-
-#include <clocale>
-#include <cstdlib>
+#include <charconv>
+#include <cstddef>
 #include <limits>
 #include <string>
-
-#include "lqtools/process_lifetime.h"
+#include <system_error>
 
 namespace {
 
@@ -37,29 +34,48 @@ T readInteger(const std::string& text) {
   return value;
 }
 
-// The "C" locale, so that '.' is the decimal point whatever the host set.
-class CLocale {
- public:
-  CLocale() : locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {}
-  ~CLocale() {
-    if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
-  }
-  CLocale(const CLocale&) = delete;
-  CLocale& operator=(const CLocale&) = delete;
-  locale_t get() const { return locale_; }
-
- private:
-  locale_t locale_;
-};
-
-locale_t cLocale() {
-  static lqtools::detail::ProcessLifetime<CLocale> instance;
-  return instance.get().get();
-}
-
 std::size_t skipDigits(const std::string& text, std::size_t i) {
   while (i < text.size() && isDigit(text[i])) ++i;
   return i;
+}
+
+const char* skipDigits(const char* p, const char* end) {
+  while (p < end && isDigit(*p)) ++p;
+  return p;
+}
+
+// What a decimal number outside double's range reads as: infinity when it is
+// too large, 0 when too small. `mantissa` to `integerEnd` are the integer
+// digits, `mantissaEnd` ends the fraction, the exponent (if any) runs to
+// `numberEnd`. Only called for numbers from_chars found out of range, whose
+// decimal exponent is far from 0 either way: its sign decides.
+double beyondDoubleRange(const char* mantissa, const char* integerEnd, const char* mantissaEnd,
+                         const char* numberEnd) {
+  // The decimal exponent of the leading non-zero digit, before the written
+  // exponent: integer digits count up from it, fraction digits down.
+  int64_t leadingExponent = 0;
+  const char* firstNonZero = mantissa;
+  while (firstNonZero < integerEnd && *firstNonZero == '0') ++firstNonZero;
+  if (firstNonZero < integerEnd) {
+    leadingExponent = static_cast<int64_t>(integerEnd - firstNonZero) - 1;
+  } else {
+    const char* fraction = integerEnd < mantissaEnd ? integerEnd + 1 : mantissaEnd;  // past the '.'
+    const char* p = fraction;
+    while (p < mantissaEnd && *p == '0') ++p;
+    leadingExponent = -static_cast<int64_t>(p - fraction) - 1;
+  }
+  // The written exponent, held within a bound far beyond double's range so
+  // that neither sum below can overflow.
+  constexpr int64_t kExponentBound = int64_t{1} << 40;
+  int64_t exponent = 0;
+  if (mantissaEnd < numberEnd) {
+    const char* p = mantissaEnd + 1;  // past the 'e'
+    bool negativeExponent = false;
+    if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
+    for (; p < numberEnd && exponent < kExponentBound; ++p) exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent) exponent = -exponent;
+  }
+  return leadingExponent + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 }  // namespace
@@ -68,31 +84,47 @@ int px_atoi(const zq_utf8string& text) { return readInteger<int>(text.str()); }
 
 int32_t px_atol(const zq_utf8string& text) { return readInteger<int32_t>(text.str()); }
 
-double px_atof(const zq_utf8string& text) {
-  const std::string& s = text.str();
-  std::size_t begin = 0;
-  while (begin < s.size() && isSpace(s[begin])) ++begin;
-  // The number's extent: [sign] digits [. digits] [e [sign] digits], with at
-  // least one digit before the exponent.
-  std::size_t i = begin;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const std::size_t integerEnd = skipDigits(s, i);
-  std::size_t end = integerEnd;
-  bool anyDigit = integerEnd > i;
-  if (end < s.size() && s[end] == '.') {
-    const std::size_t fractionEnd = skipDigits(s, end + 1);
-    anyDigit = anyDigit || fractionEnd > end + 1;
-    end = fractionEnd;
+double px_atof(const zq_utf8string& text) { return px_atof(text.data(), text.length()); }
+
+double px_atof(const char* text, std::size_t length) noexcept {
+  if (text == nullptr) return 0.0;
+  const char* const end = text + length;
+  const char* p = text;
+  while (p < end && isSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // The number's extent: digits [. digits] [e [sign] digits], with at least
+  // one digit before the exponent. Scanning it here (rather than leaving it
+  // to the converter) is what keeps "inf", "nan" and hexadecimal out.
+  const char* const mantissa = p;
+  const char* const integerEnd = skipDigits(mantissa, end);
+  const char* mantissaEnd = integerEnd;
+  bool anyDigit = integerEnd > mantissa;
+  if (mantissaEnd < end && *mantissaEnd == '.') {
+    const char* const fractionEnd = skipDigits(mantissaEnd + 1, end);
+    anyDigit = anyDigit || fractionEnd > mantissaEnd + 1;
+    mantissaEnd = fractionEnd;
   }
   if (!anyDigit) return 0.0;
-  if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
-    std::size_t e = end + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    const std::size_t exponentEnd = skipDigits(s, e);
-    if (exponentEnd > e) end = exponentEnd;
+  const char* numberEnd = mantissaEnd;
+  if (numberEnd < end && (*numberEnd == 'e' || *numberEnd == 'E')) {
+    const char* e = numberEnd + 1;
+    if (e < end && (*e == '+' || *e == '-')) ++e;
+    const char* const exponentEnd = skipDigits(e, end);
+    if (exponentEnd > e) numberEnd = exponentEnd;
   }
-  const std::string number = s.substr(begin, end - begin);
-  return strtod_l(number.c_str(), nullptr, cLocale());
+  // from_chars reads this unsigned decimal form exactly as strtod does in
+  // the "C" locale (correctly rounded, subnormals included), without
+  // copying or allocating, and never looks at the process's locale.
+  double magnitude = 0.0;
+  const std::from_chars_result read =
+      std::from_chars(mantissa, numberEnd, magnitude, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    magnitude = beyondDoubleRange(mantissa, integerEnd, mantissaEnd, numberEnd);
+  } else if (read.ec != std::errc()) {
+    magnitude = 0.0;  // cannot happen for the extent scanned above
+  }
+  return negative ? -magnitude : magnitude;
 }
 
 bool is_numeric(const zq_utf8string& text) {

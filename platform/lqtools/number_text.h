@@ -7,6 +7,7 @@
 #ifndef LQTOOLS_NUMBER_TEXT_H
 #define LQTOOLS_NUMBER_TEXT_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "talvoc/zq_utf8string.h"
@@ -17,8 +18,11 @@ int32_t px_atol(const zq_utf8string& text);
 
 // Decimal number with an optional fraction and exponent ("-1.5e3"); "inf",
 // "nan" and hexadecimal forms are not numbers. A value too large gives
-// +/-infinity, one too small 0.
+// +/-infinity, one too small 0. The counted form reads `length` bytes from
+// `text` (which need not be NUL-terminated; null reads as no text); neither
+// form copies the text or allocates.
 double px_atof(const zq_utf8string& text);
+double px_atof(const char* text, std::size_t length) noexcept;
 
 // True when the whole text is an optional sign and one or more ASCII digits
 // (no blanks, no fraction): the form of a repository id.

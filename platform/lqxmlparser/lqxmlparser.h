@@ -21,9 +21,10 @@
 //     it, stops the parser, and parseString rethrows it once expat has
 //     returned (errorText() then holds its what()).
 //   - FindAttribute(name, atts) -> value or null; getTagType(name) -> id from
-//     the table installed with setTagTable, or kUnknownTag; pushObj(type,
-//     obj) / popObj() / getLastStacked(type) -> obj or null, a stack that
-//     never owns what it holds.
+//     the table installed with setTagTable, or kUnknownTag (name as
+//     zq_utf8string or as the handlers' C string; no copy, no allocation);
+//     pushObj(type, obj) / popObj() / getLastStacked(type) -> obj or null, a
+//     stack that never owns what it holds.
 //   - One object is used by one thread at a time; distinct objects are
 //     independent.
 //

@@ -145,31 +145,70 @@ void XMLBasis::recordHandlerException(std::exception_ptr error) noexcept {
   }
 }
 
+namespace {
+
+// Equal C strings. Element and attribute names are short and most of those
+// compared differ within a byte or two, where a call to strcmp costs more
+// than the comparison itself.
+bool sameName(const char* a, const char* b) noexcept {
+  while (*a == *b && *a != '\0') {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
 const unsigned char* XMLBasis::FindAttribute(const char* name, const char** attributes) noexcept {
   if (name == nullptr || attributes == nullptr) return nullptr;
   for (const char** entry = attributes; entry[0] != nullptr; entry += 2) {
-    if (std::strcmp(entry[0], name) == 0) return reinterpret_cast<const unsigned char*>(entry[1]);
+    if (sameName(entry[0], name)) return reinterpret_cast<const unsigned char*>(entry[1]);
   }
   return nullptr;
 }
 
 void XMLBasis::setTagTable(const TagEntry* table, std::size_t count) {
   tagTable_.clear();
+  tagFirstByte_.clear();
   if (table == nullptr) return;
   tagTable_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (table[i].name != nullptr) tagTable_.emplace_back(table[i].name, table[i].id);
   }
+  const auto firstByte = [](const std::string& name) { return static_cast<unsigned char>(name.c_str()[0]); };
+  // Stable, so that of equal names the first one given is met first.
   std::stable_sort(tagTable_.begin(), tagTable_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [&](const auto& a, const auto& b) { return firstByte(a.first) < firstByte(b.first); });
+  tagFirstByte_.assign(257, 0);
+  for (const auto& entry : tagTable_) ++tagFirstByte_[firstByte(entry.first) + 1u];
+  for (std::size_t b = 1; b < tagFirstByte_.size(); ++b) tagFirstByte_[b] += tagFirstByte_[b - 1];
 }
 
-int32_t XMLBasis::getTagType(const zq_utf8string& name) const {
-  const auto found =
-      std::lower_bound(tagTable_.begin(), tagTable_.end(), name.str(),
-                       [](const auto& entry, const std::string& key) { return entry.first < key; });
-  if (found == tagTable_.end() || found->first != name.str()) return kUnknownTag;
-  return found->second;
+int32_t XMLBasis::getTagType(const zq_utf8string& name) const noexcept {
+  if (tagFirstByte_.empty()) return kUnknownTag;
+  const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+  const TagRow* const end = tagTable_.data() + tagFirstByte_[first + 1u];
+  for (const TagRow* entry = tagTable_.data() + tagFirstByte_[first]; entry != end; ++entry) {
+    if (entry->first.size() == name.length() &&
+        std::memcmp(entry->first.data(), name.data(), name.length()) == 0)
+      return entry->second;
+  }
+  return kUnknownTag;
+}
+
+int32_t XMLBasis::getTagType(const char* name) const noexcept {
+  if (name == nullptr || tagFirstByte_.empty()) return kUnknownTag;
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  const TagRow* entry = tagTable_.data() + tagFirstByte_[first];
+  const TagRow* const end = tagTable_.data() + tagFirstByte_[first + 1u];
+  // The names of the group start with the same byte as `name`: the group of
+  // NUL holds the empty names, the others are compared from their second byte.
+  if (first == 0) return entry != end ? entry->second : kUnknownTag;
+  for (; entry != end; ++entry) {
+    if (sameName(entry->first.c_str() + 1, name + 1)) return entry->second;
+  }
+  return kUnknownTag;
 }
 
 void XMLBasis::pushObj(int32_t type, void* object) { objectStack_.emplace_back(type, object); }

@@ -51,8 +51,10 @@ class XMLBasis {
   static const unsigned char* FindAttribute(const char* name, const char** attributes) noexcept;
 
   // The id of `name` in the table set by setTagTable (exact byte match), or
-  // kUnknownTag.
-  int32_t getTagType(const zq_utf8string& name) const;
+  // kUnknownTag. The C-string form takes the handlers' element names as they
+  // are (a null name is unknown); neither form copies the name or allocates.
+  int32_t getTagType(const zq_utf8string& name) const noexcept;
+  int32_t getTagType(const char* name) const noexcept;
 
   // A stack of (type, object) the handlers use to remember open elements.
   // The stack never owns the objects: whoever pushes one frees it.
@@ -98,6 +100,7 @@ class XMLBasis {
   void recordExpatError();
   void haltParser() noexcept;
   void recordHandlerException(std::exception_ptr error) noexcept;
+  using TagRow = std::pair<std::string, int32_t>;  // a copied table entry
 
   zq_xml::detail::ExpatParserPtr parser_;  // fresh (unused) parser, or null between parses
   bool parsing_ = false;
@@ -106,7 +109,13 @@ class XMLBasis {
   zq_utf8string errorText_;
   uint64_t errorLine_ = 0;
   uint64_t errorColumn_ = 0;
-  std::vector<std::pair<std::string, int32_t>> tagTable_;  // sorted by name
+  // The tag table grouped by the first byte of the name (the names starting
+  // with byte b are entries tagFirstByte_[b] to tagFirstByte_[b + 1]; the
+  // empty name counts as starting with NUL), in the order they were given
+  // within a group. A lookup then compares the name with the few entries of
+  // its group only, most of which differ within a byte or two.
+  std::vector<TagRow> tagTable_;
+  std::vector<uint32_t> tagFirstByte_;  // 257 group bounds; empty without a table
   std::vector<std::pair<int32_t, void*>> objectStack_;
 };
 

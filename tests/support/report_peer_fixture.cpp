@@ -134,6 +134,7 @@ void ReportPeer::start(const ReportPeerOptions& options) {
                                         std::to_string(ready_write.get()),
                                         "--lifetime",
                                         std::to_string(options.lifetime.count())};
+  if (!options.documents.empty()) arguments.insert(arguments.end(), {"--documents", options.documents});
   if (options.close_idle_connections) arguments.push_back("--close-idle");
   arguments.insert(arguments.end(), options.orb_options.begin(), options.orb_options.end());
   std::vector<char*> argv;

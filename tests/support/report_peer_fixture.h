@@ -25,6 +25,9 @@ namespace tessaran_test {
 struct ReportPeerOptions {
   // The script's text; empty: every call gets the default answers.
   std::string script;
+  // A document store directory: the peer then answers as the simulated report
+  // server wherever the script gives no reply (see the peer's --documents).
+  std::string documents;
   // The peer closes connections that stay idle for about a second.
   bool close_idle_connections = false;
   // Further ORB options for the peer, in pairs: {"-ORBmaxGIOPVersion", "1.0"}.

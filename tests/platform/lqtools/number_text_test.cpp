@@ -50,6 +50,38 @@ TEST(LQToolsNumberText, DecimalReader) {
   EXPECT_LT(px_atof("-1e999"), 0.0);
 }
 
+TEST(LQToolsNumberText, CountedDecimalReaderReadsOnlyItsBytes) {
+  // A buffer that goes on past the counted bytes, as an attribute or a piece
+  // of character data inside a larger text does.
+  const char text[] = " -12.75e2xyz 99";
+  struct Case {
+    std::size_t length;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 0.0}, {2, 0.0}, {3, -1.0}, {5, -12.0}, {7, -12.75}, {8, -12.75}, {9, -1275.0}, {15, -1275.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(px_atof(text, c.length), c.expected) << c.length;
+  EXPECT_DOUBLE_EQ(px_atof(nullptr, 4), 0.0);
+  const char sevenNulFive[] = {'7', '\0', '5'};
+  EXPECT_DOUBLE_EQ(px_atof(zq_utf8string(sevenNulFive, sizeof sevenNulFive)), 7.0);
+}
+
+TEST(LQToolsNumberText, DecimalReaderAtTheEdgesOfTheRange) {
+  // Subnormal values are kept, not flushed to 0; beyond the range the sign
+  // stays with the infinity or the zero.
+  EXPECT_DOUBLE_EQ(px_atof("1e-310"), 1e-310);
+  EXPECT_DOUBLE_EQ(px_atof("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
+  EXPECT_DOUBLE_EQ(px_atof("1.7976931348623157e308"), std::numeric_limits<double>::max());
+  EXPECT_TRUE(std::isinf(px_atof("1.7976931348623159e308")));
+  EXPECT_TRUE(std::isinf(px_atof("0.0001e99999999999999999999")));
+  EXPECT_EQ(px_atof("100000e-99999999999999999999"), 0.0);
+  EXPECT_TRUE(std::signbit(px_atof("-1e-400")));
+  EXPECT_DOUBLE_EQ(px_atof("0.000000000000000000000000000001e330"), 1e300);
+  // More digits than a double holds: correctly rounded.
+  EXPECT_DOUBLE_EQ(px_atof("123456789012345678901234567890"), 1.2345678901234568e29);
+}
+
 TEST(LQToolsNumberText, DecimalReaderIgnoresTheProcessLocale) {
   const char* chosen = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
   if (chosen == nullptr) chosen = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

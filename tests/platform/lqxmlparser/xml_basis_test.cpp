@@ -226,6 +226,24 @@ TEST(XMLBasisTest, TagTableLookupIsExactWhateverTheTableOrder) {
   EXPECT_EQ(withoutTable.getTagType("ALIAS"), XMLBasis::kUnknownTag);
 }
 
+TEST(XMLBasisTest, TagTableLookupGivesOneAnswerForBothNameForms) {
+  static const XMLBasis::TagEntry kTags[] = {
+      {"ROW", 7}, {"BAG", 15}, {"COLUMNS", 6}, {"CONTENT", 9}, {"TABLEROW", 8}, {"", 30},
+  };
+  RecordingParser parser;
+  parser.setTagTable(kTags, sizeof kTags / sizeof kTags[0]);
+  const char* const names[] = {"ROW", "BAG", "COLUMNS", "CONTENT",  "TABLEROW",
+                               "",    "RO",  "ROWS",    "CONTENTS", "ZZZ"};
+  for (const char* name : names) {
+    EXPECT_EQ(parser.getTagType(name), parser.getTagType(zq_utf8string(name))) << name;
+  }
+  EXPECT_EQ(parser.getTagType("CONTENT"), 9);
+  EXPECT_EQ(parser.getTagType(""), 30);
+  EXPECT_EQ(parser.getTagType(static_cast<const char*>(nullptr)), XMLBasis::kUnknownTag);
+  // Counted names match byte for byte: a NUL does not end them.
+  EXPECT_EQ(parser.getTagType(zq_utf8string("ROW\0X", 5)), XMLBasis::kUnknownTag);
+}
+
 TEST(XMLBasisTest, ObjectStackFindsTheMostRecentOfAType) {
   RecordingParser parser;
   int first = 1, second = 2, other = 3;

@@ -6,13 +6,20 @@
 //
 // Usage
 //   report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE]
-//               [--ready-fd N] [--close-idle] [--lifetime SECONDS]
-//               [-ORB<option> VALUE]...
+//               [--documents DIR] [--ready-fd N] [--close-idle]
+//               [--lifetime SECONDS] [-ORB<option> VALUE]...
 //
 //   --ior FILE        where to write the report-server object's IOR (one line).
 //   --home-ior FILE   where to write the EntityHome object's IOR.
 //   --log FILE        the call log (created or truncated).
 //   --script FILE     the script (below); without one every call gets the defaults.
+//   --documents DIR   answer as the simulated report server (tools/report_sim)
+//                     over the document store in DIR: every two-way text
+//                     operation that has no reply line in the script gets the
+//                     simulator's answer instead of the default, built from the
+//                     store (operations it does not simulate fail with its "not
+//                     simulated" answer). Faults and delays of the script apply
+//                     as before. The store's format: report_sim/documents/README.md.
 //   --ready-fd N      a descriptor to write one byte to, then close, once every
 //                     IOR file is written and the objects take calls.
 //   --close-idle      close connections idle for about a second
@@ -24,8 +31,9 @@
 // The peer listens on 127.0.0.1 only, on a port the system picks, accepts
 // messages up to 128 MiB (-ORBgiopMaxMsgSize), and ignores omniORB's
 // configuration file. IOR files are written whole (written aside, then
-// renamed), the EntityHome one first. Exit status: 2 for a bad command line or
-// script, 1 when the ORB fails; otherwise the peer runs until it is killed.
+// renamed), the EntityHome one first. Exit status: 2 for a bad command line,
+// script or document store, 1 when the ORB fails; otherwise the peer runs until
+// it is killed.
 //
 // Objects
 //   The report-server object (--ior) serves every operation of
@@ -45,7 +53,8 @@
 //   <op> reply <status> <answer>
 //       The next answer of a two-way report-server operation: the status
 //       (decimal) and the answer. Several reply lines for one operation are
-//       given in turn, and the last one repeats. Default: 0 and empty.
+//       given in turn, and the last one repeats. Default: 0 and empty (with
+//       --documents: the simulated server's answer).
 //   getBlobs reply <status>
 //   getBlobs blob <media-type> <answer>
 //       getBlobs answers a sequence of blobs: each blob line adds one (its
@@ -103,6 +112,8 @@
 #include "call_log.h"
 #include "entity_home_servant.h"
 #include "ovvsk_servant.h"
+#include "report_sim/document_store.h"
+#include "report_sim/server.h"
 #include "script.h"
 
 namespace {
@@ -114,6 +125,7 @@ struct Options {
   std::string home_ior_file;
   std::string log_file;
   std::string script_file;
+  std::string documents_directory;
   int ready_fd = -1;
   bool close_idle = false;
   unsigned lifetime_seconds = 0;
@@ -121,9 +133,10 @@ struct Options {
 };
 
 [[noreturn]] void usage(const std::string& problem) {
-  std::cerr << "report_peer: " << problem << "\n"
-            << "usage: report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE] [--ready-fd N]\n"
-            << "                   [--close-idle] [--lifetime SECONDS] [-ORB<option> VALUE]...\n";
+  std::cerr
+      << "report_peer: " << problem << "\n"
+      << "usage: report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE] [--documents DIR]\n"
+      << "                   [--ready-fd N] [--close-idle] [--lifetime SECONDS] [-ORB<option> VALUE]...\n";
   std::exit(2);
 }
 
@@ -150,6 +163,8 @@ Options parse_options(int argc, char** argv) {
       options.log_file = value();
     } else if (option == "--script") {
       options.script_file = value();
+    } else if (option == "--documents") {
+      options.documents_directory = value();
     } else if (option == "--ready-fd") {
       options.ready_fd = static_cast<int>(parse_unsigned(option, value()));
     } else if (option == "--close-idle") {
@@ -182,6 +197,19 @@ std::unique_ptr<report_peer::Script> load_script(const std::string& path) {
   }
 }
 
+// The simulated report server over the store in `directory`; null without one.
+std::unique_ptr<report_sim::Server> load_simulator(const std::string& directory) {
+  if (directory.empty()) return nullptr;
+  try {
+    auto store = std::make_shared<const report_sim::DocumentStore>(
+        report_sim::DocumentStore::load_directory(directory));
+    return std::make_unique<report_sim::Server>(store);
+  } catch (const report_sim::StoreError& error) {
+    std::cerr << "report_peer: the document store: " << error.what() << std::endl;
+    std::exit(2);
+  }
+}
+
 // Writes the file aside and renames it, so a reader never sees part of it.
 void write_whole_file(const std::string& path, const std::string& text) {
   const std::string aside = path + ".part";
@@ -198,6 +226,7 @@ void write_whole_file(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   std::unique_ptr<report_peer::Script> script = load_script(options.script_file);
+  std::unique_ptr<report_sim::Server> simulator = load_simulator(options.documents_directory);
 
   if (options.lifetime_seconds > 0) alarm(options.lifetime_seconds);
   signal(SIGPIPE, SIG_IGN);
@@ -223,7 +252,7 @@ int main(int argc, char** argv) {
 
     report_peer::CallContext context(orb, *script, log);
     PortableServer::Servant_var<report_peer::OvvskServant> report_server =
-        new report_peer::OvvskServant(context);
+        new report_peer::OvvskServant(context, simulator.get());
     PortableServer::Servant_var<report_peer::EntityHomeServant> home =
         new report_peer::EntityHomeServant(context);
     PortableServer::ObjectId_var report_server_id = poa->activate_object(report_server);

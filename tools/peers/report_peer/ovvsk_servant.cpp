@@ -4,7 +4,17 @@
 
 namespace report_peer {
 
-OvvskServant::OvvskServant(CallContext& context) : base_(context, ""), context_(context) {}
+namespace {
+
+// The bytes of a text argument, as the simulated server takes them.
+std::string bytes(const ASFTypes::UTF8String& text) {
+  return std::string(reinterpret_cast<const char*>(text.get_buffer()), text.length());
+}
+
+}  // namespace
+
+OvvskServant::OvvskServant(CallContext& context, report_sim::Server* simulator)
+    : base_(context, ""), context_(context), simulator_(simulator) {}
 
 CORBA::Boolean OvvskServant::_is_a(const char* id) {
   base_.is_a(id);
@@ -16,10 +26,17 @@ ASFTypes::EntityId* OvvskServant::getEntityId() {
   return new_octets<ASFTypes::EntityId>(plan.value.is_set ? plan.value.bytes.bytes() : std::string());
 }
 
-CORBA::ULong OvvskServant::answer_text(const CallLine& call, ASFTypes::UTF8String_out answer) {
+CORBA::ULong OvvskServant::answer_text(const CallLine& call, ASFTypes::UTF8String_out answer,
+                                       const Simulated& simulated) {
   const Plan plan = context_.enter(call);
-  answer = new_octets<ASFTypes::UTF8String>(plan.reply.answer.bytes());
-  return plan.reply.status;
+  if (plan.scripted || simulator_ == nullptr) {
+    answer = new_octets<ASFTypes::UTF8String>(plan.reply.answer.bytes());
+    return plan.reply.status;
+  }
+  const report_sim::Reply reply =
+      simulated ? simulated(*simulator_) : simulator_->unsupported(call.operation());
+  answer = new_octets<ASFTypes::UTF8String>(reply.answer);
+  return reply.status;
 }
 
 CORBA::ULong OvvskServant::answer_blobs(const CallLine& call, OVVSKServer::BlobSeq_out answer) {
@@ -61,7 +78,9 @@ CORBA::ULong OvvskServant::answerPrompts(const ASFTypes::UTF8String& token,
                          .ulong("in3", in3)
                          .text("in4", in4)
                          .boolean("in5", in5),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.answerPrompts(bytes(token), bytes(docToken), in3, bytes(in4), in5);
+                     });
 }
 
 CORBA::ULong OvvskServant::answerPromptsLov(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -93,19 +112,21 @@ CORBA::ULong OvvskServant::changeUserSettings(const ASFTypes::UTF8String& in1,
 
 CORBA::ULong OvvskServant::closeDocument(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
                                          ASFTypes::UTF8String_out answer) {
-  return answer_text(Call("closeDocument").text("in1", in1).text("in2", in2), answer);
+  return answer_text(Call("closeDocument").text("in1", in1).text("in2", in2), answer,
+                     [&](report_sim::Server& sim) { return sim.closeDocument(bytes(in1), bytes(in2)); });
 }
 
 CORBA::ULong OvvskServant::closeInstance(const ASFTypes::UTF8String& in1, ASFTypes::UTF8String_out answer) {
-  return answer_text(Call("closeInstance").text("in1", in1), answer);
+  return answer_text(Call("closeInstance").text("in1", in1), answer,
+                     [&](report_sim::Server& sim) { return sim.closeInstance(bytes(in1)); });
 }
 
 CORBA::ULong OvvskServant::createDocument(const ASFTypes::UTF8String& token, OVVSKServer::TokenMode in2,
                                           const ASFTypes::UTF8String& in3, const ASFTypes::UTF8String& in4,
                                           ASFTypes::UTF8String_out answer) {
   return answer_text(
-      Call("createDocument").text("token", token).ulong("in2", in2).text("in3", in3).text("in4", in4),
-      answer);
+      Call("createDocument").text("token", token).ulong("in2", in2).text("in3", in3).text("in4", in4), answer,
+      [&](report_sim::Server& sim) { return sim.createDocument(bytes(token), in2, bytes(in3), bytes(in4)); });
 }
 
 CORBA::ULong OvvskServant::executeDrillAction(const ASFTypes::UTF8String& in1,
@@ -152,7 +173,10 @@ CORBA::ULong OvvskServant::getDocumentInfosMDP(const ASFTypes::UTF8String& token
                                                const ASFTypes::UTF8String& in3,
                                                ASFTypes::UTF8String_out answer) {
   return answer_text(
-      Call("getDocumentInfosMDP").text("token", token).text("docToken", docToken).text("in3", in3), answer);
+      Call("getDocumentInfosMDP").text("token", token).text("docToken", docToken).text("in3", in3), answer,
+      [&](report_sim::Server& sim) {
+        return sim.getDocumentInfosMDP(bytes(token), bytes(docToken), bytes(in3));
+      });
 }
 
 CORBA::ULong OvvskServant::getDPResults(const ASFTypes::UTF8String& token,
@@ -165,7 +189,9 @@ CORBA::ULong OvvskServant::getDPResults(const ASFTypes::UTF8String& token,
                          .text("in3", in3)
                          .text("in4", in4)
                          .ulong("in5", in5),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.getDPResults(bytes(token), bytes(docToken), bytes(in3), bytes(in4), in5);
+                     });
 }
 
 CORBA::ULong OvvskServant::getDrillBar(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -175,7 +201,8 @@ CORBA::ULong OvvskServant::getDrillBar(const ASFTypes::UTF8String& in1, const AS
 
 CORBA::ULong OvvskServant::getGroupsAndDomains(const ASFTypes::UTF8String& in1,
                                                ASFTypes::UTF8String_out answer) {
-  return answer_text(Call("getGroupsAndDomains").text("in1", in1), answer);
+  return answer_text(Call("getGroupsAndDomains").text("in1", in1), answer,
+                     [&](report_sim::Server& sim) { return sim.getGroupsAndDomains(bytes(in1)); });
 }
 
 CORBA::ULong OvvskServant::getMap(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -218,7 +245,8 @@ CORBA::ULong OvvskServant::getServerConfiguration(const ASFTypes::UTF8String& in
 
 CORBA::ULong OvvskServant::initInstance(const ASFTypes::UTF8String& userInfo,
                                         ASFTypes::UTF8String_out answer) {
-  return answer_text(Call("initInstance").text("userInfo", userInfo), answer);
+  return answer_text(Call("initInstance").text("userInfo", userInfo), answer,
+                     [&](report_sim::Server& sim) { return sim.initInstance(bytes(userInfo)); });
 }
 
 CORBA::ULong OvvskServant::loadDocumentFromTemporaryMDP(
@@ -247,7 +275,9 @@ CORBA::ULong OvvskServant::openDocumentMDP(const ASFTypes::UTF8String& token, OV
                                            ASFTypes::UTF8String_out answer) {
   return answer_text(
       Call("openDocumentMDP").text("token", token).ulong("in2", in2).text("in3", in3).text("in4", in4),
-      answer);
+      answer, [&](report_sim::Server& sim) {
+        return sim.openDocumentMDP(bytes(token), in2, bytes(in3), bytes(in4));
+      });
 }
 
 CORBA::ULong OvvskServant::ping(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -270,7 +300,9 @@ CORBA::ULong OvvskServant::processDPCommands(const ASFTypes::UTF8String& token,
                          .ulong("in3", in3)
                          .text("in4", in4)
                          .boolean("in5", in5),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.processDPCommands(bytes(token), bytes(docToken), in3, bytes(in4), in5);
+                     });
 }
 
 CORBA::ULong OvvskServant::removeVariable(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -322,7 +354,11 @@ CORBA::ULong OvvskServant::saveDocumentToCorporateMDP(
                          .text("in8", in8)
                          .text("in9", in9)
                          .boolean("in10", in10),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.saveDocumentToCorporateMDP(bytes(token), bytes(docToken), in3, in4,
+                                                             bytes(in5), bytes(in6), bytes(in7), bytes(in8),
+                                                             bytes(in9), in10);
+                     });
 }
 
 CORBA::ULong OvvskServant::saveDocumentToPersonalMDP(const ASFTypes::UTF8String& token,
@@ -339,7 +375,10 @@ CORBA::ULong OvvskServant::saveDocumentToPersonalMDP(const ASFTypes::UTF8String&
                          .text("in5", in5)
                          .text("in6", in6)
                          .boolean("in7", in7),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.saveDocumentToPersonalMDP(bytes(token), bytes(docToken), in3, in4,
+                                                            bytes(in5), bytes(in6), in7);
+                     });
 }
 
 CORBA::ULong OvvskServant::saveDocumentToTemporaryMDP(
@@ -353,7 +392,10 @@ CORBA::ULong OvvskServant::saveDocumentToTemporaryMDP(
                          .ulong("in4", in4)
                          .ulong("in5", in5)
                          .text("in6", in6),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.saveDocumentToTemporaryMDP(bytes(token), bytes(docToken), bytes(in3), in4,
+                                                             in5, bytes(in6));
+                     });
 }
 
 CORBA::ULong OvvskServant::sendDocumentMDP(const ASFTypes::UTF8String& token,
@@ -370,7 +412,10 @@ CORBA::ULong OvvskServant::sendDocumentMDP(const ASFTypes::UTF8String& token,
                          .text("in6", in6)
                          .text("in7", in7)
                          .boolean("in8", in8),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.sendDocumentMDP(bytes(token), bytes(docToken), in3, in4, bytes(in5),
+                                                  bytes(in6), bytes(in7), in8);
+                     });
 }
 
 CORBA::ULong OvvskServant::sendMessage(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,
@@ -425,7 +470,10 @@ CORBA::ULong OvvskServant::submitReport(const ASFTypes::UTF8String& token,
                          .boolean("in7", in7)
                          .boolean("in8", in8)
                          .ulong("in9", in9),
-                     answer);
+                     answer, [&](report_sim::Server& sim) {
+                       return sim.submitReport(bytes(token), bytes(docToken), in3, bytes(in4), bytes(in5),
+                                               bytes(in6), in7, in8, in9);
+                     });
 }
 
 CORBA::ULong OvvskServant::updateFormula(const ASFTypes::UTF8String& in1, const ASFTypes::UTF8String& in2,

@@ -1,19 +1,25 @@
 // The report-server object: every operation of OVVSKServer::OVVSK and those it
 // inherits. Each call is logged, then answered from the script (a status and an
-// answer, default 0 and empty) unless the script makes it fail.
+// answer, default 0 and empty) unless the script makes it fail. With a
+// simulated report server, a two-way text operation the script gives no reply
+// for is answered by the simulator instead (operations it does not simulate
+// fail with its "not simulated" answer).
 #ifndef REPORT_PEER_OVVSK_SERVANT_H
 #define REPORT_PEER_OVVSK_SERVANT_H
 
+#include <functional>
 #include <string>
 
 #include "OVVSKServer.hh"
 #include "base_operations.h"
+#include "report_sim/server.h"
 
 namespace report_peer {
 
 class OvvskServant : public POA_OVVSKServer::OVVSK {
  public:
-  explicit OvvskServant(CallContext& context);
+  // `simulator` may be null (script only); it must outlive the servant.
+  OvvskServant(CallContext& context, report_sim::Server* simulator);
 
   void set_ior(const std::string& ior) { base_.set_ior(ior); }
 
@@ -154,11 +160,16 @@ class OvvskServant : public POA_OVVSKServer::OVVSK {
                                ASFTypes::UTF8String_out answer) override;
 
  private:
-  CORBA::ULong answer_text(const CallLine& call, ASFTypes::UTF8String_out answer);
+  // The simulated server's answer to one operation.
+  using Simulated = std::function<report_sim::Reply(report_sim::Server&)>;
+
+  CORBA::ULong answer_text(const CallLine& call, ASFTypes::UTF8String_out answer,
+                           const Simulated& simulated = Simulated());
   CORBA::ULong answer_blobs(const CallLine& call, OVVSKServer::BlobSeq_out answer);
 
   BaseOperations base_;
   CallContext& context_;
+  report_sim::Server* simulator_;
 };
 
 }  // namespace report_peer

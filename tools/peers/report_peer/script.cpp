@@ -306,6 +306,7 @@ Plan Script::next(const std::string& operation) {
     return plan;
   }
   if (!op.replies.empty()) {
+    plan.scripted = true;
     plan.reply = op.replies.front();
     if (op.replies.size() > 1) op.replies.pop_front();
   }

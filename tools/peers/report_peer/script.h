@@ -79,6 +79,7 @@ struct Fault {
 struct Plan {
   std::uint32_t delay_ms = 0;
   std::optional<Fault> fault;
+  bool scripted = false;  // a reply line gave `reply`; otherwise it is the default
   Reply reply;
   Value value;
 };

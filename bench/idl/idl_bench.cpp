@@ -1,0 +1,216 @@
+// bench_idl: report-server calls over IIOP, the project's client against
+// omniORB's, against the same omniORB report peer in one run.
+//
+// How the figures are taken: the run starts one report peer (its script
+// answers "ping" with a 4-byte text and "getPages" with 1 MiB), times the
+// project's client here with Google Benchmark (wall-clock time per call, one
+// pooled connection, GIOP 1.2), then runs tools/peers/bench_client, which
+// times the same calls made through omniORB the same way against the same
+// peer, with the same --benchmark_ flags. Both sides take the median of their
+// repetitions (or the single run) and the ratio ours/omniORB is printed; the
+// goal for the small call's round trip is at most 1.2.
+//
+//   tessaran/SmallCallRoundTrip  ping with three short texts, a short answer
+//   tessaran/1MiBAnswer          getPages answering 1 MiB
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OVVSKServer/OVVSKServer.h"
+#include "support/report_peer_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using Times = std::map<std::string, std::vector<double>>;  // name: ns per call, per repetition
+
+constexpr CORBA_ULong kLargeAnswer = 1024 * 1024;
+
+OVVSKServer_OVVSK* g_server = nullptr;
+
+ASFTypes_UTF8String Text(const char* text) {
+  ASFTypes_UTF8String seq;
+  seq.length(static_cast<CORBA_ULong>(std::strlen(text)));
+  if (seq.length() != 0) std::memcpy(&seq[0], text, seq.length());
+  return seq;
+}
+
+void SmallCallRoundTrip(benchmark::State& state) {
+  const ASFTypes_UTF8String in1 = Text("a"), in2 = Text(""), in3 = Text("b");
+  for (auto _ : state) {
+    ASFTypes_UTF8String* answer = nullptr;
+    benchmark::DoNotOptimize(g_server->ping(in1, in2, in3, answer));
+    delete answer;
+  }
+}
+
+void OneMiBAnswer(benchmark::State& state) {
+  const ASFTypes_UTF8String text = Text("x");
+  for (auto _ : state) {
+    ASFTypes_UTF8String* answer = nullptr;
+    g_server->getPages(text, text, text, text, true, false, OVVSKServer_GPM_NORMAL, answer);
+    std::unique_ptr<ASFTypes_UTF8String> owned(answer);
+    if (owned->length() != kLargeAnswer) state.SkipWithError("the answer is not 1 MiB");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLargeAnswer);
+}
+
+double Nanoseconds(double value, benchmark::TimeUnit unit) {
+  switch (unit) {
+    case benchmark::kNanosecond:
+      return value;
+    case benchmark::kMicrosecond:
+      return value * 1e3;
+    case benchmark::kMillisecond:
+      return value * 1e6;
+    default:
+      return value * 1e9;
+  }
+}
+
+// Shows the runs as usual and keeps each plain run's time per call.
+class KeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit KeepingReporter(Times& times) : times_(times) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) {
+        times_[run.benchmark_name()].push_back(Nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
+      } else if (run.aggregate_name == "median") {  // only aggregates are reported
+        times_[run.run_name.str()].push_back(Nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  Times& times_;
+};
+
+// Runs bench_client against `ior` with the same benchmark flags; its runs as
+// it writes them in CSV: "name",iterations,real_time,cpu_time,time_unit,...
+bool RunOmniOrbClient(const std::string& ior, const std::vector<std::string>& flags, Times& times) {
+  const std::string client = TESSARAN_BENCH_CLIENT_PATH;
+  if (client.empty()) return false;
+  char csv[] = "/tmp/bench_idl_XXXXXX";
+  const int fd = ::mkstemp(csv);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::vector<std::string> arguments = {client, "--ior=" + ior, std::string("--benchmark_out=") + csv,
+                                        "--benchmark_out_format=csv"};
+  arguments.insert(arguments.end(), flags.begin(), flags.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  std::cout.flush();
+  pid_t pid = 0;
+  int status = 0;
+  const bool ran = ::posix_spawn(&pid, client.c_str(), nullptr, nullptr, argv.data(), environ) == 0 &&
+                   ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::ifstream in(csv);
+  std::string line;
+  while (ran && std::getline(in, line)) {
+    if (line.empty() || line[0] != '"') continue;  // the heading
+    const size_t end = line.find('"', 1);
+    const std::string name = line.substr(1, end - 1);
+    std::stringstream fields(line.substr(end + 2));
+    std::string iterations, real, cpu, unit;
+    std::getline(fields, iterations, ',');
+    std::getline(fields, real, ',');
+    std::getline(fields, cpu, ',');
+    std::getline(fields, unit, ',');
+    if (real.empty()) continue;  // an error row
+    const std::string median = "_median";
+    const bool isMedian =
+        name.size() > median.size() && name.compare(name.size() - median.size(), median.size(), median) == 0;
+    const bool isAggregate = isMedian || name.find("_mean") != std::string::npos ||
+                             name.find("_stddev") != std::string::npos ||
+                             name.find("_cv") != std::string::npos;
+    if (isAggregate && !isMedian) continue;
+    const double factor = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9;
+    // A median stands for its runs when only aggregates are reported.
+    times[isMedian ? name.substr(0, name.size() - median.size()) : name].push_back(std::stod(real) * factor);
+  }
+  std::remove(csv);
+  return ran;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Compare(const Times& times, const char* what, const std::string& ours, const std::string& theirs,
+             const char* goal) {
+  const auto a = times.find(ours);
+  const auto b = times.find(theirs);
+  if (a == times.end() || b == times.end() || a->second.empty() || b->second.empty()) {
+    std::printf("%-28s no figures\n", what);
+    return;
+  }
+  const double oursNs = Median(a->second), theirsNs = Median(b->second);
+  std::printf("%-28s tessaran %10.1f us   omniORB %10.1f us   ratio %.2f%s\n", what, oursNs / 1e3,
+              theirsNs / 1e3, oursNs / theirsNs, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> flags;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark_", 12) == 0 && std::strncmp(argv[i], "--benchmark_out", 15) != 0) {
+      flags.push_back(argv[i]);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (!tessaran_test::ReportPeer::available()) {
+    std::cerr << "bench_idl: the report peer was not built (omniORB not found)\n";
+    return 0;
+  }
+  tessaran_test::ReportPeerOptions options;
+  options.script = "ping reply 0 text:pong\ngetPages reply 0 gen:1M\n";
+  tessaran_test::ReportPeer peer(options);
+
+  CORBA_Object_var obj(CORBA_ORB::string_to_object(peer.ior().c_str()));
+  OVVSKServer_OVVSK_var server(OVVSKServer_OVVSK::_narrow(obj.in()));
+  if (server.is_nil()) {
+    std::cerr << "bench_idl: the peer's object is no report server\n";
+    return 1;
+  }
+  g_server = server.in();
+  benchmark::RegisterBenchmark("tessaran/SmallCallRoundTrip", SmallCallRoundTrip)->UseRealTime();
+  benchmark::RegisterBenchmark("tessaran/1MiBAnswer", OneMiBAnswer)->UseRealTime();
+
+  Times times;
+  KeepingReporter reporter(times);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  g_server = nullptr;
+  CORBA_ORB::closeIdleConnections();
+
+  if (!RunOmniOrbClient(peer.ior(), flags, times)) {
+    std::cerr << "bench_idl: the omniORB client (tools/peers/bench_client) did not run\n";
+    return 1;
+  }
+  std::printf("\nmedian wall-clock time per call, against the same omniORB report peer:\n");
+  // Google Benchmark names a wall-clock benchmark "<name>/real_time".
+  Compare(times, "small call round trip", "tessaran/SmallCallRoundTrip/real_time",
+          "omniORB/SmallCallRoundTrip/real_time", "   (goal: at most 1.20)");
+  Compare(times, "1 MiB answer", "tessaran/1MiBAnswer/real_time", "omniORB/1MiBAnswer/real_time", "");
+  return 0;
+}

@@ -1,0 +1,324 @@
+// NXSession: one logon of one user to the central management server through
+// the enterprise SDK, and everything the library hangs on it.
+//
+// The host makes a session from a user name and password or from a logon
+// token, passes it to every other member of the library and destroys it when
+// its request is done. A session object is used by one thread at a time; what
+// sessions share between threads (the process's session manager, supervisor
+// session, session cache, state holders, application configuration) is locked
+// where it lives.
+//
+// Error convention of every member: a member that fails returns false (or its
+// documented failure value) and leaves the reason in its trailing
+// zq_utf8string&. After a failed SDK call the member logs its own context text
+// followed by the SDK's error description (see HandleError); members that need
+// a logged-on session answer "Invalid enterprise session." without one. No log
+// record ever carries a logon token or a password.
+//
+// Process set-up and shutdown, in this order:
+//   NXSession::SetCMSName(cms);
+//   NXSession::CreateSupervisorSession(rest);   // the supervisor logs on as "cms@rest"
+//   NXSession::CreateSessionCachingThread();    // cached token logons from now on
+//   ... NXSession session(token, true); ...      // per request, any thread
+//   NXSession::EndSessionCachingThread();       // stops the cache, frees the supervisor
+#ifndef TESSARAN_NXSESSION_H
+#define TESSARAN_NXSESSION_H
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "ci/records.h"
+#include "com/com.h"
+#include "lqtools/log.h"
+#include "quastelw/swcharstring.h"
+#include "sdk/com/relation_interfaces.h"
+#include "sdk/com/rights_interfaces.h"
+#include "sdk/com/session_interfaces.h"
+#include "sdk/com/store_interfaces.h"
+#include "talvoc/zq_utf8string.h"
+#include "tessaran/itrwlock.h"
+#include "tessaran/user_record.h"
+
+class OVVelisca;
+class NXSessionInfo;
+class NXSessionStateInfo;
+class NXSessionReportClient;
+
+// Which of the three application objects _getApplicationLevelObject hands out.
+enum ApplicationObjectType : int32_t {
+  ApplicationObjectKorvel = 0,
+  ApplicationObjectQuenmar = 1,
+  ApplicationObjectTamsor = 3,
+};
+
+class NXSession {
+ public:
+  // ---- Construction ---------------------------------------------------------
+  // Password logon. Never throws for a refused logon: the session is simply
+  // not valid. A session may be valid and still lack its token texts or its
+  // info store when a later step of the logon failed.
+  NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
+            zq_utf8string& authentication);
+  // Token logon. The token is a logon token, optionally followed by a newline
+  // and a server-affinity text. With useCache, a logon of the same logon
+  // token made earlier in the process is adopted instead of logging on again,
+  // and a token equal to the supervisor's (letter case aside) shares the
+  // supervisor's enterprise session.
+  NXSession(const char* token, bool useCache);
+  // Copies share the enterprise session, the info store, the state holder and
+  // the report-server client; the last of them closes the client.
+  NXSession(const NXSession& other);
+  NXSession& operator=(const NXSession& other);
+  ~NXSession();
+
+  // ---- The logon ------------------------------------------------------------
+  bool IsValid() const { return m_session != nullptr; }
+  // The token exactly as given to the token constructor (a password logon's
+  // default token); lives as long as the session.
+  const char* GetToken() const { return m_token.c_str(); }
+  // The logon token without its server-affinity part.
+  const char* GetRealLogonToken() const { return m_realLogonToken.c_str(); }
+  QUASTEL_NS::SWCharString GetServerAffinityInfo() const { return m_serverAffinity; }
+  // Splits a token at its last newline: the logon token before it, the
+  // affinity after it. The affinity is left as it was when nothing follows.
+  static void ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity);
+  // The info store without an added reference; null when there is none.
+  ISInfoStore* GetInfoStore() const { return m_infoStore; }
+  // *out := the enterprise session with one reference for the caller; false
+  // and null when the session is not valid.
+  bool GetEnterpriseSession(ISEnterpriseSession** out) const;
+  // The session's report-server client, made and initialised on first use and
+  // owned by the session (shared with its copies). Null for an invalid session
+  // or when the client could not be initialised (the next call tries again).
+  // An exception of the report server's proxy passes to the caller.
+  OVVelisca* getVSKServer();
+  // The enterprise session's CMS name, read once; "" for an invalid session.
+  const unsigned char* GetCMSName();
+
+  // ---- The process ----------------------------------------------------------
+  // The CMS name the host works with, kept by the tool library.
+  static void SetCMSName(QUASTEL_NS::SWCharString cmsName);
+  static void GetCMSName(QUASTEL_NS::SWCharString& out);
+  // Logs the supervisor on with the token "<CMS name>@<tokenRest>" and loads
+  // the application objects through it. The supervisor is kept even when its
+  // logon failed; a later call replaces it (the one replaced is freed at
+  // shutdown, since other threads may still hold it).
+  static bool CreateSupervisorSession(QUASTEL_NS::SWCharString tokenRest);
+  // Not owned by the caller; null before CreateSupervisorSession.
+  static NXSession* GetSupervisorSession();
+  // Logon checks of a user's credentials; the password comes encrypted (the
+  // tool library's form). The caller's password text is left as it was.
+  // CheckUser also requires a member of the administrators' group.
+  static bool CheckUser(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
+                        zq_utf8string& err);
+  static bool CheckEnterpriseUser(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
+                                  zq_utf8string& err);
+
+  // ---- Session cache --------------------------------------------------------
+  // Starts the clean-up thread (once, after CreateSupervisorSession); cached
+  // logons use the cache from the moment the thread runs.
+  static void CreateSessionCachingThread();
+  // Stops and joins the thread, empties the cache, frees the supervisor and
+  // releases the application objects and the session manager.
+  static void EndSessionCachingThread();
+  // An opaque handle of the clean-up thread; null while none runs.
+  static void* m_cleanCacheThread;
+
+  // ---- Errors and logging ---------------------------------------------------
+  // The description of the calling thread's COM error object ("" when none).
+  static zq_utf8string GetCOMError();
+  // Logs msg + ". Info SDK Error:" + the COM error description.
+  static void HandleError(const zq_utf8string& msg);
+  // err := the COM error description; logs msg + ". InfoSDK Error:" + err;
+  // returns false.
+  static bool HandleError(const zq_utf8string& msg, zq_utf8string& err);
+
+  // Per-user records, written only when the tool library has level 4 on.
+  void logUserEvent(const char* caption, const char* format, ...) LQTOOLS_PRINTF_FORMAT(3, 4) {
+    if (!PXLogIsEnable(4)) return;
+    va_list args;
+    va_start(args, format);
+    PXLogInformation("", reinterpret_cast<const char*>(GetUserNameW()), 4, caption, format, args);
+    va_end(args);
+  }
+  void logUserError(const char* caption, const char* format, ...) LQTOOLS_PRINTF_FORMAT(3, 4) {
+    if (!PXLogIsEnable(4)) return;
+    va_list args;
+    va_start(args, format);
+    PXLogError("", reinterpret_cast<const char*>(GetUserNameW()), 4, caption, format, args);
+    va_end(args);
+  }
+
+  // ---- Session state (cached token logons only) ------------------------------
+  static void RequireSessionStateInfo(bool require);
+  // The write view of the state lock, for a host that reads and writes the
+  // state as one step with the WithoutLock forms (which it must then use: the
+  // lock is not recursive). Null for a session without state.
+  ITSyncObject* getSessionStateLock();
+  bool GetSessionState(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  bool GetSessionStateWithoutLock(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  // Appends the records of `add` whose sourceId is not stored yet, and commits.
+  bool SetSessionState(const OBVarSeq<ci_AuthObjIds>& add, zq_utf8string& err);
+  bool SetSessionStateWithoutLock(const OBVarSeq<ci_AuthObjIds>& add, zq_utf8string& err);
+
+  // ---- Identity, locale and time zone ---------------------------------------
+  // -1 when the session is not valid or the id cannot be read.
+  int32_t GetUserId();
+  bool GetUserNameW(zq_utf8string& name, zq_utf8string& err);
+  // The cached UTF-8 name; "" when it cannot be read.
+  const unsigned char* GetUserNameW();
+  // "en_US" form; never empty after the call.
+  const char* GetLocale();
+  const char* GetEncoding();
+  // Hours from GMT; 0 for an invalid session.
+  double GetGMTOffset();
+  // The offset value meaning "not read yet".
+  static const double m_iMAXOFFSET;
+
+  // ---- Application-level configuration (through the supervisor) --------------
+  static void ResetApplicationLevelProperty();
+  static bool GetApplicationLevelProperty(CComBSTR& name, zq_utf8string& value, zq_utf8string& err);
+  // The stored value decrypted; the value is never logged.
+  static bool GetApplicationLevelEncryptProperty(CComBSTR& name, zq_utf8string& value, zq_utf8string& err);
+  // Set on the cached configuration object; stored by the next commit.
+  static bool SetApplicationLevelProperty(CComBSTR& name, zq_utf8string& value, zq_utf8string& err);
+  static bool SetApplicationLevelEncryptProperty(CComBSTR& name, zq_utf8string& value, zq_utf8string& err);
+  static bool CommitApplicationPropertyChanges(zq_utf8string& err);
+  static bool SetWQScheduleParameter(zq_utf8string& workingDir, zq_utf8string& userName,
+                                     zq_utf8string& password);
+
+  // ---- Security commands and rights -----------------------------------------
+  bool isOrvikSecCmdEnabled(int32_t command, zq_utf8string& err);
+  bool isOrvikSecCmdEnabled(int32_t command);
+  bool isLQSecCmdEnabled(int32_t command, zq_utf8string& err);
+  bool isLQSecCmdEnabled(int32_t command);
+  bool isHVRSecCmdEnabled(int32_t command, zq_utf8string& err);
+  bool isHVRSecCmdEnabled(int32_t command);
+  bool isUserSecCmdEnabled(int command, zq_utf8string* err);
+  bool isSupervisorSession(zq_utf8string& err);
+  bool isSupervisorSession();
+  bool HasAccessToSystemSetup(zq_utf8string& err);
+  // "w" + Quenmar letters + "|a" + Korvel letters + "|i" + HVR letters + "|u".
+  bool ToolsGetUserSecurityCmds(zq_utf8string& commands, zq_utf8string& err);
+  void resetSecCmd(int32_t command, bool enabled);
+
+  // ---- Users ------------------------------------------------------------------
+  // Append to `users`, in name order; records appended before a failure stay.
+  bool GetAllUserList(std::vector<UserI>& users, zq_utf8string& err);
+  bool SearchUsers(const zq_utf8string& pattern, std::vector<UserI>& users, zq_utf8string& err);
+
+ protected:
+  // ---- Logon ----------------------------------------------------------------
+  void initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry);
+  void initializeFromInfo(NXSessionInfo* entry);
+  bool _checkSessionValid(zq_utf8string& err);
+  static void TermSessionMgr();
+
+  // ---- Session state ----------------------------------------------------------
+  NXSessionStateInfo* _getSessionStateInfo();
+  bool _getSessionStateObject(ISInfoObject** out);
+  bool _getSessionTempFolderPropertyBag(ISInfoObject** out, zq_utf8string& err);
+  bool _getSessionState(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  bool _setSessionState(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  static bool _getAuthObjIds(ISProperties* bag, OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  static bool _setAuthObjIds(ISProperties* bag, const OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
+  static bool _getBooleanVariable(const OLECHAR* name, ISProperties* bag, bool& out, zq_utf8string& err);
+  static bool _getLongVariable(const OLECHAR* name, ISProperties* bag, int32_t& out, zq_utf8string& err);
+  static bool _getTotalPropertyCount(ISProperties* bag, int32_t& out, zq_utf8string& err);
+  static bool _getBagProperty(const OLECHAR* name, ISProperties* bag, ISProperties** out, zq_utf8string& err);
+  static bool _createBagProperty(const OLECHAR* name, ISProperties* bag, ISProperties** out,
+                                 zq_utf8string& err);
+  static bool _setTotalPropertyCount(ISProperties* bag, int32_t count, zq_utf8string& err);
+  static bool _setLongVariable(const OLECHAR* name, ISProperties* bag, int32_t value, zq_utf8string& err);
+  static bool _setBooleanVariable(const OLECHAR* name, ISProperties* bag, bool value, zq_utf8string& err);
+
+  // ---- Identity ---------------------------------------------------------------
+  bool _getUserID(int32_t& id, zq_utf8string& err);
+  bool _getUserName(CComBSTR& name, zq_utf8string& err);
+  const char* GetNXSessionLocale();
+  double GetNXSessionTZ();
+  const char* _convertNXLocaleToString(NxLocale locale);
+  double _convertNXTimeZone(NxTimeZone zone);
+
+  // ---- Application-level configuration ------------------------------------------
+  static bool _initApplicationLevelObjects(zq_utf8string& err);
+  static bool _getApplicationLevelObject(ISInfoObject** out, ApplicationObjectType type, zq_utf8string& err);
+  static bool _getLQObjectForConfig(ISInfoObject** out, zq_utf8string& err);
+  static bool _getScramblerDecryptedValue(const CComBSTR& stored, zq_utf8string* value, zq_utf8string* err);
+  // The named property of an info object as a BSTR the caller frees.
+  static bool _getStringProperty(ISInfoObject* object, const CComBSTR& name, OLECHAR** out, zq_utf8string& err);
+
+  // ---- Security commands --------------------------------------------------------
+  void _initExSecCmd(zq_utf8string& err);
+  bool _batchFetchRights(zq_utf8string& err);
+  bool _cacheKorvelRights(ISCacheControllerAdmin* cache, CComBSTR& objectText, CComBSTR& userText,
+                          CComBSTR& progId, int32_t& kind, zq_utf8string& err);
+  bool _cacheQuenmarRights(ISCacheControllerAdmin* cache, CComBSTR& objectText, CComBSTR& userText,
+                           CComBSTR& progId, int32_t& kind, zq_utf8string& err);
+  bool _cacheTamsorRights(ISCacheControllerAdmin* cache, CComBSTR& objectText, CComBSTR& userText,
+                          CComBSTR& progId, int32_t& kind, zq_utf8string& err);
+  bool _getKorvelSecurityCommands(ISRightsAdmin* rights, OLECHAR* objectText, OLECHAR* userText,
+                                  OLECHAR* progId, int32_t kind, zq_utf8string& err);
+  bool _getQuenmarSecurityCommands(ISRightsAdmin* rights, OLECHAR* objectText, OLECHAR* userText,
+                                   OLECHAR* progId, int32_t kind, bool supervisor, zq_utf8string& err);
+  bool _getTamsorCommands(ISRightsAdmin* rights, OLECHAR* objectText, OLECHAR* userText, OLECHAR* progId,
+                          int32_t kind, zq_utf8string& err);
+  bool _cacheRight(ISCacheControllerAdmin* cache, int32_t command, int32_t kind, OLECHAR* user,
+                   OLECHAR* object, OLECHAR* progId, zq_utf8string& err);
+  void _checkRight(ISRightsAdmin* rights, zq_utf8string& commands, int32_t kind, int32_t position,
+                   int32_t command, OLECHAR* user, OLECHAR* object, OLECHAR* progId, zq_utf8string& err);
+  bool _checkSecurityCmd(const zq_utf8string& commands, uint32_t position);
+  int32_t _getRightIdInCMS(int32_t command);
+
+  // ---- Users and groups -----------------------------------------------------------
+  bool _isSupervisorSession(zq_utf8string& err);
+  bool _containUserInGroup(ISUserGroup* group, int32_t userId, bool& found, zq_utf8string& err);
+  bool _containUserID(ISGroupAssociates* members, int32_t userId, bool& found, zq_utf8string& err);
+  bool _getUserList(std::vector<UserI>& users, const zq_utf8string& pattern, zq_utf8string& err);
+
+  // ---- Members, in this order ---------------------------------------------------
+  CComPtr<ISEnterpriseSession> m_session;  // null: the session is not valid
+  CComPtr<ISInfoStore> m_infoStore;        // every repository query and commit goes through it
+  NXSessionStateInfo* m_stateInfo = nullptr;  // one reference; cached token logons only
+  zq_utf8string m_token;
+  zq_utf8string m_realLogonToken;
+  QUASTEL_NS::SWCharString m_serverAffinity;
+  zq_utf8string m_userName;  // "" until read
+  zq_utf8string m_locale;    // "" until read
+#ifdef TESSARAN_LINE32
+  zq_utf8string m_viewingLocale;  // this line's preferred-viewing-locale cache
+#endif
+  zq_utf8string m_cmsName;  // "" until read
+  double m_gmtOffset = m_iMAXOFFSET;  // until read
+  zq_utf8string m_orvikSecCmds;  // Quenmar commands 0..50, one letter each
+  zq_utf8string m_krSecCmds;     // Korvel commands 268..342
+  zq_utf8string m_hvrSecCmds;    // HVR commands 2316..2324
+  bool m_secCmdsLoaded = false;
+  // The report-server client this session shares with its copies; made on
+  // first use (or first copy) so that copies always share one client.
+  mutable std::atomic<NXSessionReportClient*> m_vskServer{nullptr};
+
+ private:
+  void _logOnThroughCache(zq_utf8string& logonToken);
+  bool _shareSupervisorSession(const char* token);
+  void _giveUp();
+  void _copyFrom(const NXSession& other);
+  NXSessionReportClient* _reportClientShare() const;
+  // A valid session without an info store fails members that need one as an
+  // invalid session does.
+  bool _checkInfoStore(zq_utf8string& err);
+  // Registers the rights of one application object's family in the batch.
+  bool _cacheApplicationRights(ISCacheControllerAdmin* cache, ApplicationObjectType type, CComBSTR& objectText,
+                               CComBSTR& userText, CComBSTR& progId, int32_t& kind, zq_utf8string& err);
+  bool _containUserInGroup(ISUserGroup* group, int32_t userId, bool& found, zq_utf8string& err,
+                           std::set<int32_t>& searched);
+  NXSessionStateInfo* _stateHolderOrLog(const char* member);
+  bool _stateFolder(NXSessionStateInfo* holder, CComPtr<ISInfoObject>& folder, const char* member,
+                    zq_utf8string& err);
+  void _discardUncommittedState(NXSessionStateInfo* holder);
+};
+
+#endif  // TESSARAN_NXSESSION_H

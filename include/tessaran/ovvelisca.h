@@ -1,0 +1,68 @@
+// OVVelisca: a session's client of the report server.
+//
+// Each logged-on session owns at most one, made on first use with the user's
+// logon token; the session opens the user's server instance with InitInstance
+// before handing the client out and closes it with CloseInstance when it is
+// destroyed. The client holds one counted reference to the report server, and
+// that object is always the retry proxy around the server's interface: every
+// call runs under the managed service's session lock and is retried on
+// another server after a recoverable failure.
+//
+// The token is kept as at most its first 255 bytes, always NUL-terminated
+// (a longer token is cut; the cut is logged without the token).
+//
+// Copies share the server object; copying neither opens nor closes a server
+// instance. Once the server is bound, several threads may call one client at
+// once. The first binding is one step per client (check, lookup and store
+// under the client's own guard), so two threads never make two proxies.
+//
+// Exceptions: GetServer throws the C string "no VSK available" when the
+// framework finds no service; the framework's RendoFrameworkException, the
+// ORB's exceptions and allocation failures pass out of every member.
+#ifndef TESSARAN_OVVELISCA_H
+#define TESSARAN_OVVELISCA_H
+
+#include <cstddef>
+#include <mutex>
+
+#include "OVVSKServer/ovvsk.h"
+#include "talvoc/zq_utf8string.h"
+
+class OVVelisca {
+ public:
+  // Bytes of the logon token the client keeps (the last byte is the NUL).
+  static constexpr std::size_t kLogonTokenSize = 256;
+
+  explicit OVVelisca(const char* logonToken);
+  OVVelisca(const OVVelisca& other);
+  OVVelisca& operator=(const OVVelisca& other);
+  // Releases the server reference; sends nothing (CloseInstance closes).
+  ~OVVelisca();
+
+  // The holder of the server reference, filled on first use: the managed
+  // report-server service is looked up through the client framework for the
+  // server named by the token (its text up to the first '@') and wrapped in
+  // the retry proxy. A failed lookup leaves the holder empty, so the next
+  // call looks up again.
+  OBObjVar<OVVSKServer_OVVSK>& GetServer();
+
+  // Opens the user's server instance (a USERINFO text carrying the token).
+  // 0 on success; -1 with `err` set to the server's answer on failure.
+  int InitInstance(zq_utf8string& err);
+  // Closes the server instance when the client ever reached the server; a
+  // client that never did sends nothing and answers 0.
+  int CloseInstance(zq_utf8string& err);
+
+ private:
+  // A counted copy of the server reference as held now, without a lookup
+  // (empty when the client never reached the server).
+  OBObjVar<OVVSKServer_OVVSK> heldServer() const;
+
+  char logonToken[kLogonTokenSize];
+  OBObjVar<OVVSKServer_OVVSK> server;
+  // Makes the first binding of `server` (and its replacement by assignment)
+  // one step per client. Each copy has its own.
+  mutable std::mutex serverGuard;
+};
+
+#endif  // TESSARAN_OVVELISCA_H

@@ -1,0 +1,158 @@
+#include <cstdint>
+#include <memory>
+
+#include "lqtools/number_text.h"
+#include "report/parser_support.h"
+#include "tessaran/report_parsers.h"
+
+namespace {
+
+// A body cell's formula is "f301$a" followed by the alias id of its object.
+constexpr std::size_t kFormulaPrefixLength = 6;
+
+// `cell = sCubeCell(text)` without the temporary cell and text: the copy
+// goes straight into the cell's own text. The text is copied first, so a
+// failed copy leaves the cell as it was.
+void assignTextCell(sCubeCell& cell, const zq_utf8string& text) {
+  cell.text = text;
+  cell.kind = sCubeCell::kText;
+  cell.number = 0.0;
+  cell.date = CDateEx();
+  cell.empty = false;
+}
+
+// `cell = sCubeCell(number)`, in place.
+void assignNumberCell(sCubeCell& cell, double number) noexcept {
+  cell.text.clear();
+  cell.kind = sCubeCell::kNumber;
+  cell.number = number;
+  cell.date = CDateEx();
+  cell.empty = false;
+}
+
+}  // namespace
+
+DocViewparser::DocViewparser(sCube& target) : cube(target) { cube.reset(); }
+
+DocViewparser::~DocViewparser() = default;
+
+void DocViewparser::startElement(const char* name, const char** attributes) {
+  const int32_t tag = getTagType(name);
+  textBuffer.clear();
+  switch (tag) {
+    case kZQDimension:
+      addDictionaryObject(attributes, sDictObject::kDimension);
+      break;
+    case kMeasure:
+      addDictionaryObject(attributes, sDictObject::kMeasure);
+      break;
+    case kVariable:
+      addDictionaryObject(attributes, report_parsing::AttributeEquals("QUALIF", attributes, "0")
+                                          ? sDictObject::kMeasure
+                                          : sDictObject::kDimension);
+      break;
+    case kAlias: {
+      auto aliasId = std::make_unique<zq_utf8string>(report_parsing::AttributeOrEmpty("AID", attributes));
+      openAliasIds.reserve(openAliasIds.size() + 1);  // so that the push below cannot fail half-way
+      pushObj(kAlias, aliasId.get());
+      openAliasIds.push_back(std::move(aliasId));
+      break;
+    }
+    case kVTable:
+      if (structureMode) {
+        if (vtableCount < INT32_MAX) ++vtableCount;
+        tableOk = vtableCount == 1;
+      }
+      break;
+    case kHTable:
+    case kXTable:
+    case kSection:
+    case kGraph:
+    case kBag:
+    case kHStripe:
+    case kVStripe:
+      tableOk = false;
+      break;
+    case kContent:
+      // Inside the one table only formulas and page macros can be read back
+      // as columns; any other content (or none declared) rules the report out.
+      if (structureMode && vtableCount == 1 &&
+          !report_parsing::AttributeEquals("TYPE", attributes, "formula") &&
+          !report_parsing::AttributeEquals("TYPE", attributes, "pagemacro")) {
+        tableOk = false;
+      }
+      break;
+    case kTableRow:
+      if (!beforeFirstRow) {
+        cube.rows->emplace_back(tableColumns.size());
+        contentIndex = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DocViewparser::endElement(const char* name) {
+  switch (getTagType(name)) {
+    case kAlias: {
+      const auto* aliasId = static_cast<const zq_utf8string*>(getLastStacked(kAlias));
+      if (aliasId == nullptr) break;
+      // The alias text is "o" followed by the object's key.
+      aliases.emplace(*aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+      popObj();
+      openAliasIds.pop_back();  // the entry just popped: ALIAS elements nest like the stack
+      break;
+    }
+    case kContent:
+      if (structureMode) {
+        addTableColumn();
+      } else {
+        fillCell();
+      }
+      break;
+    case kTableRow:
+      beforeFirstRow = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void DocViewparser::characterData(const char* text, int len) {
+  report_parsing::AppendUnescapedText(textBuffer, text, len);
+}
+
+void DocViewparser::addDictionaryObject(const char** attributes, int32_t kind) {
+  zq_utf8string key(report_parsing::AttributeOrEmpty("KEY", attributes));
+  if (dictionary.count(key) != 0) return;
+  auto object =
+      std::make_unique<sDictObject>(report_parsing::AttributeOrEmpty("CAPTION", attributes), key, kind);
+  dictionary.emplace(std::move(key), std::move(object));
+}
+
+void DocViewparser::addTableColumn() {
+  if (textBuffer.length() <= kFormulaPrefixLength) return;
+  const auto alias = aliases.find(textBuffer.substr(kFormulaPrefixLength));
+  if (alias == aliases.end()) return;
+  const auto object = dictionary.find(alias->second);
+  if (object == dictionary.end()) return;
+  tableColumns.push_back(object->second.get());
+}
+
+void DocViewparser::fillCell() {
+  if (beforeFirstRow || cube.rows->empty()) return;
+  sCubeRow& row = cube.rows->back();
+  if (static_cast<uint64_t>(contentIndex) < tableColumns.size()) {
+    const sDictObject& column = *tableColumns[static_cast<std::size_t>(contentIndex)];
+    if (column.index >= 0 && static_cast<uint64_t>(column.index) < row.size()) {
+      sCubeCell& cell = row[static_cast<std::size_t>(column.index)];
+      if (column.kind == sDictObject::kDimension) {
+        assignTextCell(cell, textBuffer);
+      } else if (column.kind == sDictObject::kMeasure) {
+        assignNumberCell(cell, px_atof(textBuffer.data(), textBuffer.length()));
+      }
+    }
+  }
+  if (contentIndex < INT32_MAX) ++contentIndex;
+}

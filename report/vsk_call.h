@@ -1,0 +1,97 @@
+// How the library calls the report server: the one piece every report-server
+// call of the report client and the document classes goes through.
+//
+//   const report_call::Reply reply = report_call::Call(GetServer(),
+//       [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {
+//         return vsk.processDPCommands(report_call::NoSessionKey(), report_call::Octets(docToken),
+//                                      report_call::kBuildingTokenMode, report_call::Octets(command),
+//                                      true, answer);
+//       });
+//   if (!reply.succeeded()) { PXLogError(report_call::kLogLevel, "OVVelisca::UpdateQuery",
+//                                        "Error %s", reply.answer.c_str()); return -1; }
+//   doc.docToken = report_call::ValueAttribute(reply.answer);
+//
+// The rules it carries:
+//  - The server object comes from OVVelisca::GetServer; a caller that must
+//    keep the server across several calls (the data reads) copies the holder,
+//    which takes its own counted reference.
+//  - Texts cross as octet sequences of their UTF-8 bytes, no NUL; an empty
+//    text is an empty sequence. Booleans and enumerations go as values.
+//  - The first argument of every operation but initInstance is the session
+//    key: empty in the client's own calls (NoSessionKey).
+//  - Token mode: TM_PERSISTENT while building documents, TM_MEMORY in the
+//    data reads; the document classes choose their own.
+//  - The out answer belongs to Call: it is turned into text and freed on
+//    every path, exceptions included. Status 0 is success; any other status
+//    is a failure whose answer holds the server's error text. Members answer
+//    0 or -1, never the server's status.
+//  - Exceptions (the retry proxy's RendoFrameworkException, the ORB's,
+//    allocation failures) pass through Call unchanged.
+//  - Plain-text values inside request texts are XML-escaped (the request
+//    builders do that); XML given as XML and values copied from answers go
+//    in unchanged.
+//  - Logs: PXLogError for failures, PXLogInformation for traces of answers,
+//    both at kLogLevel, caption "OVVelisca::<member>", values as "%s" data.
+//    No record carries the logon token, the session key or a request text.
+#ifndef TESSARAN_REPORT_VSK_CALL_H
+#define TESSARAN_REPORT_VSK_CALL_H
+
+#include <utility>
+
+#include "OVVSKServer/ovvsk.h"
+#include "lqtools/log.h"
+#include "talvoc/zq_utf8string.h"
+
+namespace report_call {
+
+constexpr int kLogLevel = lqtools::kLogLevelStandard;
+
+// The token mode of the document-building calls and of the data reads.
+constexpr OVVSKServer_TokenMode kBuildingTokenMode = OVVSKServer_TM_PERSISTENT;
+constexpr OVVSKServer_TokenMode kReadingTokenMode = OVVSKServer_TM_MEMORY;
+
+// A request text as the octet sequence of its bytes, as they stand.
+ASFTypes_UTF8String Octets(const zq_utf8string& text);
+// The session key of the client's own calls: an empty sequence.
+const ASFTypes_UTF8String& NoSessionKey();
+
+// Puts the bytes of `answer` into `text`. An empty or missing answer leaves
+// `text` as it was: callers that want "" for it clear `text` first.
+void AnswerToText(const ASFTypes_UTF8String* answer, zq_utf8string& text);
+
+// What one call gave: the server's status and its answer as text ("" when
+// the answer was empty).
+struct Reply {
+  CORBA_ULong status = 0;
+  zq_utf8string answer;
+
+  bool succeeded() const noexcept { return status == 0; }
+};
+
+// Runs one report-server operation on `server`:
+// `operation(OVVSKServer_OVVSK&, ASFTypes_UTF8String*& answer)` makes the
+// call with its in-arguments, passing `answer` as the operation's out answer,
+// and returns the operation's status. Call owns the answer and frees it on
+// every path; exceptions of the call pass through. `server` must hold an
+// object (GetServer never hands out an empty holder).
+template <class Operation>
+Reply Call(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
+  ASFTypes_UTF8String_var answer;
+  Reply reply;
+  reply.status = std::forward<Operation>(operation)(*server.in(), answer.out());
+  AnswerToText(answer.ptr(), reply.answer);
+  return reply;
+}
+
+// Reading the document token (and other values) back from an answer.
+// The value of the first `name` attribute of the answer ("" when none): the
+// attribute reading of VALUE (the document token), DPID and OVDID.
+zq_utf8string AttributeValue(const char* name, const zq_utf8string& answer);
+inline zq_utf8string ValueAttribute(const zq_utf8string& answer) { return AttributeValue("VALUE", answer); }
+// The VALUE attribute from the first "<DOCTOKEN " element on ("" when the
+// answer has no such element or it has no VALUE).
+zq_utf8string DocTokenElement(const zq_utf8string& answer);
+
+}  // namespace report_call
+
+#endif  // TESSARAN_REPORT_VSK_CALL_H

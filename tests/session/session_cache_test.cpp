@@ -1,0 +1,307 @@
+// The session cache: its arithmetic, cached logons, eviction, expiry by the
+// clean-up thread and the thread's start and shutdown.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "session/session_cache.h"
+#include "session/session_test_hooks.h"
+#include "session_test_support.h"
+
+namespace {
+
+using session_testing::ManualClock;
+using session_testing::ProcessScope;
+using session_testing::Records;
+using session_testing::TestRepository;
+using Tokens = std::vector<std::string>;
+
+// ---- Arithmetic ----------------------------------------------------------------------
+
+TEST(SessionCacheArithmeticTest, PeriodsAndLimits) {
+  struct PeriodCase {
+    const char* setting;
+    uint32_t period;
+    uint32_t limit;
+  };
+  const PeriodCase periods[] = {
+      {"600", 600, 900}, {"0", 600, 900},  {"-1", 600, 900}, {"-600", 600, 900},
+      {"abc", 600, 900}, {"15", 15, 22},   {" 42", 42, 63},  {"1", 1, 1},
+      {"2147483647", 2147483647u, 3221225470u}, {"99999999999", 2147483647u, 3221225470u},
+  };
+  for (const PeriodCase& c : periods) {
+    const uint32_t period = session_cache::PeriodFromSetting(c.setting);
+    EXPECT_EQ(period, c.period) << c.setting;
+    EXPECT_EQ(session_cache::InitialLimit(period), c.limit) << c.setting;
+  }
+  // Each pass that took a whole period lowers the limit by 20, never below the period.
+  std::vector<uint32_t> limits;
+  for (uint32_t limit = 900, n = 0; n < 17; ++n) limits.push_back(limit = session_cache::LoweredLimit(limit, 600));
+  EXPECT_EQ(limits.front(), 880u);
+  EXPECT_EQ(limits[13], 620u);
+  EXPECT_EQ(limits[14], 600u);
+  EXPECT_EQ(limits.back(), 600u);
+  EXPECT_EQ(session_cache::LoweredLimit(22, 15), 15u);
+  EXPECT_EQ(session_cache::LoweredLimit(35, 15), 15u);
+  EXPECT_EQ(session_cache::LoweredLimit(36, 15), 16u);
+}
+
+// A map of entries idle for the given seconds at `kNow`.
+constexpr int64_t kNow = 1700000000;
+
+SessionCacheMap MapOf(const std::vector<std::pair<std::string, int64_t>>& idle) {
+  SessionCacheMap map;
+  for (const auto& [key, seconds] : idle) {
+    SessionCacheEntryRef entry;
+    entry.attach(new NXSessionInfo);
+    entry->lastAccess = kNow - seconds;
+    map[key] = entry;
+  }
+  return map;
+}
+
+Tokens KeysOf(const SessionCacheMap& map) {
+  Tokens keys;
+  for (const auto& item : map) keys.push_back(item.first);
+  return keys;
+}
+
+TEST(SessionCacheArithmeticTest, EvictionRemovesAtMostTwo) {
+  struct Case {
+    const char* name;
+    uint32_t period;
+    std::vector<std::pair<std::string, int64_t>> idle;
+    Tokens kept;
+  };
+  const Case cases[] = {
+      {"none half idle: the most idle goes", 600, {{"a", 0}, {"b", 10}, {"c", 20}}, {"a", "b"}},
+      {"ties keep the first in key order", 600, {{"a", 5}, {"b", 20}, {"c", 20}}, {"a", "c"}},
+      {"one half idle: two go", 600, {{"a", 400}, {"b", 10}, {"c", 0}}, {"c"}},
+      {"exactly half counts", 600, {{"a", 300}, {"b", 0}, {"c", 299}}, {"b"}},
+      {"two half idle: no candidate on top", 600, {{"a", 300}, {"b", 0}, {"c", 500}, {"d", 1}}, {"b", "d"}},
+      {"the walk stops after two", 600, {{"a", 300}, {"b", 301}, {"c", 302}, {"d", 0}}, {"c", "d"}},
+      {"this second's entries are never candidates", 600, {{"a", 0}, {"b", 0}}, {"a", "b"}},
+      {"a clock gone back counts as no idle time", 600, {{"a", -50}, {"b", 0}}, {"a", "b"}},
+      {"period 1: half a second is none", 1, {{"a", 0}, {"b", 0}, {"c", 0}}, {"c"}},
+  };
+  for (const Case& c : cases) {
+    SessionCacheMap map = MapOf(c.idle);
+    std::vector<SessionCacheEntryRef> removed;
+    session_cache::EvictEntries(map, kNow, c.period, removed);
+    EXPECT_EQ(KeysOf(map), c.kept) << c.name;
+    EXPECT_EQ(removed.size() + map.size(), c.idle.size()) << c.name;
+  }
+}
+
+TEST(SessionCacheArithmeticTest, ExpiryRemovesEntriesIdleForAWholePeriod) {
+  SessionCacheMap map = MapOf({{"a", 600}, {"b", 599}, {"c", 601}, {"d", -5}});
+  std::vector<SessionCacheEntryRef> removed;
+  session_cache::RemoveExpiredEntries(map, kNow, 600, removed);
+  EXPECT_EQ(KeysOf(map), (Tokens{"b", "d"}));
+  EXPECT_EQ(removed.size(), 2u);
+}
+
+// ---- Cached logons -------------------------------------------------------------------
+
+TEST(SessionCacheTest, ManyConcurrentLogonsOfATokenLogOnOnce) {
+  TestRepository world;
+  ProcessScope process(true);
+  world.repo->activity().clear();
+  // The filler's logon waits until every thread has started, so most of
+  // them find the entry being filled (and the rest find it filled).
+  std::promise<void> allStarted;
+  std::shared_future<void> started = allStarted.get_future().share();
+  sdk::FaultRule hold;
+  hold.operation = "ISessionMgr::LogonWithToken";
+  hold.hresult = 0;
+  hold.times = 1;
+  hold.action = [started] { started.wait(); };
+  world.repo->faults().add(hold);
+
+  constexpr int kThreads = 16;
+  std::vector<std::unique_ptr<NXSession>> sessions(kThreads);
+  std::atomic<int> running{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      if (++running == kThreads) allStarted.set_value();
+      sessions[i] = std::make_unique<NXSession>(("token-alice\nnode-" + std::to_string(i)).c_str(), true);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(world.repo->activity().tokenLogons(), 1);
+  CComPtr<ISEnterpriseSession> first;
+  ASSERT_TRUE(sessions[0]->GetEnterpriseSession(&first));
+  zq_utf8string commands0, err;
+  ASSERT_TRUE(sessions[0]->ToolsGetUserSecurityCmds(commands0, err));
+  const auto rightQueries = world.repo->activity().calls("ISRightsAdmin::QueryRight");
+  for (const auto& s : sessions) {
+    CComPtr<ISEnterpriseSession> mine;
+    ASSERT_TRUE(s->GetEnterpriseSession(&mine));
+    EXPECT_EQ(mine.p, first.p);
+    zq_utf8string commands;
+    EXPECT_TRUE(s->ToolsGetUserSecurityCmds(commands, err));
+    EXPECT_EQ(commands, commands0);
+    EXPECT_NE(s->getSessionStateLock(), nullptr);
+  }
+  EXPECT_EQ(world.repo->activity().calls("ISRightsAdmin::QueryRight"), rightQueries)
+      << "adopted sessions take the entry's letters";
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
+}
+
+TEST(SessionCacheTest, AFailedFillIsRetriedByTheNextLogonWithAWarning) {
+  TestRepository world;
+  ProcessScope process(true);
+  sdk::FaultRule refuse;
+  refuse.operation = "ISessionMgr::LogonWithToken";
+  refuse.times = 2;
+  world.repo->faults().add(refuse);
+  NXSession failed("token-alice", true);
+  EXPECT_FALSE(failed.IsValid());
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
+  EXPECT_FALSE(session_test::CacheEntryInitialized("token-alice"));
+
+  lqtools::test::LogCapture capture;
+  NXSession retried("token-alice", true);
+  EXPECT_TRUE(retried.IsValid());
+  EXPECT_EQ(Records(capture), (Tokens{"I:Warning: can not get cached NXSessionInfo", "I:Logon with token"}));
+  EXPECT_TRUE(session_test::CacheEntryInitialized("token-alice"));
+}
+
+TEST(SessionCacheTest, TokensDifferingInLetterCaseAreTwoEntries) {
+  TestRepository world;
+  world.builder.registerToken("TOKEN-alice", world.alice.user);
+  ProcessScope process(true);
+  NXSession lower("token-alice", true);
+  NXSession upper("TOKEN-alice", true);
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"TOKEN-alice", "token-alice"}));
+}
+
+TEST(SessionCacheTest, WithoutARunningCacheTokenLogonsGoUncached) {
+  TestRepository world;
+  {
+    ProcessScope process(false);
+    NXSession before("token-alice", true);
+    EXPECT_TRUE(before.IsValid());
+    EXPECT_EQ(before.getSessionStateLock(), nullptr);
+    NXSession::CreateSessionCachingThread();
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    NXSession during("token-alice", true);
+    NXSession::EndSessionCachingThread();
+    NXSession after("token-alice", true);
+    EXPECT_TRUE(after.IsValid());
+    EXPECT_TRUE(session_test::CachedLogonTokens().empty());
+    EXPECT_NE(during.getSessionStateLock(), nullptr) << "an adopted logon outlives the cache";
+  }
+  EXPECT_EQ(world.repo->activity().tokensReceived(),
+            (Tokens{session_testing::kSupervisorToken, "token-alice", "token-aliceONEOFF", "token-alice"}));
+}
+
+TEST(SessionCacheTest, AnInsertOverTheLimitEvicts) {
+  TestRepository world;
+  world.builder.setProperty(world.korvel, "SI_SESSION_CACHE_PERIOD", sdk::Value(std::string("2")));
+  for (int i = 1; i <= 4; ++i) world.builder.registerToken("tok-" + std::to_string(i), world.alice.user);
+  ManualClock clock;
+  ProcessScope process(true);
+  ASSERT_EQ(session_test::CachePeriod(), 2u);
+  ASSERT_EQ(session_test::CacheMaxEntries(), 3u);
+  NXSession one("tok-1", true);
+  clock.advance(1);
+  NXSession two("tok-2", true);
+  NXSession three("tok-3", true);
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"tok-1", "tok-2", "tok-3"}));
+  NXSession four("tok-4", true);  // idle for half the period: tok-1 goes; no other is older than now
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"tok-2", "tok-3", "tok-4"}));
+  EXPECT_TRUE(one.IsValid()) << "eviction never invalidates a session";
+  EXPECT_EQ(one.GetUserId(), world.alice.user);
+}
+
+TEST(SessionCacheTest, TheCleanUpThreadExpiresIdleEntries) {
+  TestRepository world;
+  ManualClock clock;
+  ProcessScope process(true);
+  ASSERT_EQ(session_test::CachePeriod(), 600u);
+  auto alice = std::make_unique<NXSession>("token-alice", true);
+  clock.advance(300);
+  NXSession carol("token-carol", true);
+  clock.advance(299);
+  ASSERT_TRUE(session_test::RunCacheCleanupPass());
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice", "token-carol"}));
+  clock.advance(1);
+  ASSERT_TRUE(session_test::RunCacheCleanupPass());
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-carol"}));
+  // The session that adopted the expired entry keeps its logon and state.
+  zq_utf8string err;
+  OBVarSeq<ci_AuthObjIds> state;
+  EXPECT_TRUE(alice->GetSessionState(state, err)) << err;
+  EXPECT_EQ(alice->GetUserId(), world.alice.user);
+  alice.reset();
+  // A later logon of the expired token logs on anew and fills a new entry.
+  const auto logons = world.repo->activity().tokenLogons();
+  NXSession again("token-alice", true);
+  EXPECT_EQ(world.repo->activity().tokenLogons(), logons + 1);
+}
+
+TEST(SessionCacheTest, ThePeriodSettingAndTheSlowPassLimit) {
+  struct Case {
+    const char* setting;
+    uint32_t period;
+    uint32_t limit;
+  };
+  for (const Case& c : {Case{"0", 600, 900}, Case{"-5", 600, 900}, Case{"15", 15, 22}}) {
+    TestRepository world;
+    world.builder.setProperty(world.korvel, "SI_SESSION_CACHE_PERIOD", sdk::Value(std::string(c.setting)));
+    ProcessScope process(true);
+    EXPECT_EQ(session_test::CachePeriod(), c.period) << c.setting;
+    EXPECT_EQ(session_test::CacheMaxEntries(), c.limit) << c.setting;
+  }
+
+  // A pass that takes a whole period is reported and lowers the limit, here
+  // from 22 to the period, 15, where it stays.
+  TestRepository world;
+  world.builder.setProperty(world.korvel, "SI_SESSION_CACHE_PERIOD", sdk::Value(std::string("15")));
+  std::atomic<bool> slow{false};
+  std::atomic<int64_t> seconds{1700000000};
+  auto previous = lqtools::test::SetClockHook([&] { return slow ? seconds += 20 : seconds.load(); });
+  {
+    ProcessScope process(true);
+    lqtools::test::LogCapture capture;
+    slow = true;
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    slow = false;
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    EXPECT_EQ(session_test::CacheMaxEntries(), 15u);
+    EXPECT_TRUE(session_testing::HasRecord(capture, "I:Session Cache clean up too slow"));
+  }
+  lqtools::test::SetClockHook(previous);
+}
+
+TEST(SessionCacheTest, ShutdownNeverWaitsForThePeriod) {
+  TestRepository world;
+  ProcessScope process(false);
+  // A stop that comes before the thread has started, or while it is not
+  // waiting, is not lost: each round ends at once (a lost stop would leave
+  // the join waiting for the 600-second period).
+  for (int round = 0; round < 50; ++round) {
+    NXSession::CreateSessionCachingThread();
+    if (round % 2 == 1) {
+      ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    }
+    NXSession::EndSessionCachingThread();
+    EXPECT_EQ(NXSession::m_cleanCacheThread, nullptr);
+    EXPECT_FALSE(session_test::RunCacheCleanupPass());
+    NXSession::CreateSupervisorSession(QUASTEL_NS::SWCharString(session_testing::kSupervisorRest));
+  }
+  // A second start while one runs starts nothing.
+  NXSession::CreateSessionCachingThread();
+  void* const thread = NXSession::m_cleanCacheThread;
+  NXSession::CreateSessionCachingThread();
+  EXPECT_EQ(NXSession::m_cleanCacheThread, thread);
+  // A shutdown without a start still frees the supervisor.
+  NXSession::EndSessionCachingThread();
+  NXSession::EndSessionCachingThread();
+  EXPECT_EQ(NXSession::GetSupervisorSession(), nullptr);
+}
+
+}  // namespace
