@@ -16,10 +16,22 @@
 //
 // An object is used by one thread (the thread that locks is the thread that
 // unlocks); different objects may be used by any threads.
+//
+// Readers on different threads do not contend with each other: each counts
+// itself in a slot of its own, so read_lock() and unlock() touch no line that
+// other readers write. A writer takes the lock alone after the readers in it
+// have left; while a writer holds or waits for the lock, new readers wait, so
+// a stream of readers cannot keep a writer out.
 #ifndef LQTOOLS_NAMED_LOCK_H
 #define LQTOOLS_NAMED_LOCK_H
 
-#include <shared_mutex>
+#include <cstddef>
+
+namespace lqtools {
+namespace detail {
+class ReaderBiasedLock;
+}  // namespace detail
+}  // namespace lqtools
 
 class CISemaphore {
  public:
@@ -40,8 +52,9 @@ class CISemaphore {
   void requireNothingHeld(const char* operation) const;
 
   int id_;
-  std::shared_mutex& lock_;  // owned by the process-wide registry
+  lqtools::detail::ReaderBiasedLock& lock_;  // owned by the process-wide registry
   Held held_ = Held::Nothing;
+  std::size_t readerSlot_ = 0;  // the slot a read lock counted itself in
 };
 
 #endif  // LQTOOLS_NAMED_LOCK_H
