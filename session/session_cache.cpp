@@ -159,7 +159,12 @@ SessionCacheEntryRef FindSessionCacheEntry(const std::string& logonToken) {
   if (!g_cacheThreadRunning.load() || g_sessionCache == nullptr) return {};
   auto it = g_sessionCache->find(logonToken);
   if (it == g_sessionCache->end()) return {};
-  it->second->lastAccess.store(lqtools::now(), std::memory_order_relaxed);
+  // Hits on one token from many threads would all write this line; the time
+  // has whole-second resolution, so write it only when it changes.
+  const int64_t now = lqtools::now();
+  if (it->second->lastAccess.load(std::memory_order_relaxed) != now) {
+    it->second->lastAccess.store(now, std::memory_order_relaxed);
+  }
   return it->second;
 }
 
