@@ -23,7 +23,9 @@ using idl_test::Operation;
 using idl_test::Outs;
 using idl_test::OvvskOperationNames;
 using idl_test::OvvskOperations;
+using idl_test::ScriptAnsweringEveryOperation;
 using idl_test::TextOf;
+using idl_test::WithoutLinesOf;
 using QUASTEL_NS::CSmartRefCountPtr;
 using QUASTEL_NS::SWCharString;
 using RENDO_NS::IManagedService;
@@ -66,24 +68,9 @@ class ProxyOverIiop : public ::testing::Test {
   OBOrbSettings saved_;
 };
 
-std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation) {
-  lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.rfind(operation + " ", 0) == 0; }),
-              lines.end());
-  return lines;
-}
-
 TEST_F(ProxyOverIiop, EveryOperationReachesTheServerAsTheSameCallWithTheSameArguments) {
-  std::string script;
   const std::vector<std::string>& names = OvvskOperationNames();
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == "postMessage") continue;
-    if (names[i] == "getBlobs") {
-      script += "getBlobs reply 10\ngetBlobs blob text/plain text:blob one\n";
-    } else {
-      script += names[i] + " reply " + std::to_string(i) + " text:answer of " + names[i] + "\n";
-    }
-  }
+  std::string script = ScriptAnsweringEveryOperation("getBlobs blob text/plain text:blob one\n");
   script +=
       "getPpn value text:ppn-7\ngetProcessLoad value 0.25\nisObjectAvailable value false\n"
       "isProcessOverloaded value true\ngetEntityId value hex:00ff10\n";

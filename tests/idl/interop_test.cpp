@@ -79,28 +79,12 @@ class IdlInterop : public ::testing::TestWithParam<const char*> {
   OBOrbSettings saved_;
 };
 
-std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation) {
-  lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) {
-                               return line.compare(0, operation.size() + 1, operation + " ") == 0;
-                             }),
-              lines.end());
-  return lines;
-}
-
 // Every operation, with distinctive arguments, arrives at the server exactly
 // as sent, and its answer comes back.
 TEST_P(IdlInterop, EveryOperationArrivesAsSent) {
-  std::string script;
   const std::vector<std::string>& names = OvvskOperationNames();
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == "postMessage") continue;
-    if (names[i] == "getBlobs") {
-      script += "getBlobs reply 10\ngetBlobs blob text/plain text:blob one\ngetBlobs blob x/y empty\n";
-    } else {
-      script += names[i] + " reply " + std::to_string(i) + " text:answer of " + names[i] + "\n";
-    }
-  }
+  std::string script =
+      ScriptAnsweringEveryOperation("getBlobs blob text/plain text:blob one\ngetBlobs blob x/y empty\n");
   ReportPeer peer(options(script));
   OVVSKServer_OVVSK_var vsk(server(peer));
   ASSERT_NE(nullptr, vsk.in());

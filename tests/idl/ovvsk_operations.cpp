@@ -1,5 +1,6 @@
 #include "ovvsk_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace idl_test {
@@ -381,6 +382,27 @@ ASFTypes_UTF8String Text(const std::string& bytes) {
   seq.length(static_cast<CORBA_ULong>(bytes.size()));
   if (!bytes.empty()) std::memcpy(&seq[0], bytes.data(), bytes.size());
   return seq;
+}
+
+std::string ScriptAnsweringEveryOperation(const std::string& getBlobsLines) {
+  std::string script;
+  const std::vector<std::string>& names = OvvskOperationNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "postMessage") continue;
+    if (names[i] == "getBlobs") {
+      script += "getBlobs reply 10\n" + getBlobsLines;
+    } else {
+      script += names[i] + " reply " + std::to_string(i) + " text:answer of " + names[i] + "\n";
+    }
+  }
+  return script;
+}
+
+std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(operation + " ", 0) == 0; }),
+              lines.end());
+  return lines;
 }
 
 }  // namespace idl_test

@@ -64,6 +64,13 @@ const std::vector<Operation>& OvvskOperations();
 // The 41 operation names, in declaration order.
 const std::vector<std::string>& OvvskOperationNames();
 
+// A report-peer script answering every two-way operation with status i (its
+// position) and "answer of <name>"; getBlobs answers 10 with the given blob lines.
+std::string ScriptAnsweringEveryOperation(const std::string& getBlobsLines);
+
+// The call-log lines without those of one operation (oneway calls may arrive late).
+std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation);
+
 // The arguments' CDR, written after `headerSize` bytes (alignment counts
 // from the message start) in the given byte order; the body only is returned.
 std::vector<uint8_t> ExpectedBody(const Args& args, size_t headerSize, bool littleEndian = true);
