@@ -186,21 +186,6 @@ bool NXSession::_getLQObjectForConfig(ISInfoObject** out, zq_utf8string& err) {
   return config.object->QueryInterface(ISInfoObject::iid, reinterpret_cast<void**>(out)) == 0;
 }
 
-bool NXSession::_getStringProperty(ISInfoObject* object, const CComBSTR& name, OLECHAR** out, zq_utf8string& err) {
-  CComVariant value;
-  if (FAILED(object->GetPropertyValue(name, &value))) {
-    return HandleError("get string property failed in _getStringProperty", err);
-  }
-  // A value that is no text and cannot become one fails like a missing one,
-  // rather than handing out what is not a BSTR.
-  if (FAILED(VariantChangeType(&value, &value, 0, VT_BSTR))) {
-    return HandleError("get string property failed in _getStringProperty", err);
-  }
-  *out = value.bstrVal;
-  value.vt = VT_EMPTY;
-  return true;
-}
-
 bool NXSession::GetApplicationLevelProperty(CComBSTR& name, zq_utf8string& value, zq_utf8string& err) {
   CComPtr<ISInfoObject> config;
   if (!_getLQObjectForConfig(&config, err)) return false;

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -39,7 +40,10 @@
 #include "sdk/com/session_interfaces.h"
 #include "sdk/com/store_interfaces.h"
 #include "talvoc/zq_utf8string.h"
+#include "tessaran/analytic_info.h"
 #include "tessaran/itrwlock.h"
+#include "tessaran/repository_records.h"
+#include "tessaran/universe.h"
 #include "tessaran/user_record.h"
 
 class OVVelisca;
@@ -210,6 +214,80 @@ class NXSession {
   bool GetAllUserList(std::vector<UserI>& users, zq_utf8string& err);
   bool SearchUsers(const zq_utf8string& pattern, std::vector<UserI>& users, zq_utf8string& err);
 
+  // Every listing member below appends to its vector and never clears it;
+  // records appended before a failure stay.
+
+  // ---- Universes --------------------------------------------------------------
+  // Every universe the user may see, with its folder's name.
+  bool GetUniverseList(std::vector<Universe>& universes, zq_utf8string& err);
+  // The user holds the right to delete that universe; never throws.
+  bool IsAuthtoDelUnv(int32_t& universeId);
+
+  // ---- Folders and domains ----------------------------------------------------
+  // Domains are the folders directly below an area's root (parentId 0);
+  // folders are the whole tree below it.
+  bool GetDomains(RepoType area, std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetFolders(RepoType area, std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetCorporateDomains(std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetPersonalDomains(std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetInboxDomains(std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetCorporateFolders(std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetPersonalFolders(std::vector<Folder>& folders, zq_utf8string& err);
+  bool GetInboxFolder(std::vector<Folder>& folders, zq_utf8string& err);
+
+  // ---- Categories ---------------------------------------------------------------
+  bool GetCategories(RepoType area, std::vector<CategoryS>& list, zq_utf8string& err);
+  bool GetCorporateCategories(std::vector<CategoryS>& list, zq_utf8string& err);
+  bool GetPersonalCategories(std::vector<CategoryS>& list, zq_utf8string& err);
+  // The categories whose ids are listed in `idList`, separated by "|";
+  // *collection holds one reference for the caller.
+  bool _getCategoryByIDList(zq_utf8string idList, ISInfoObjects** collection, zq_utf8string& err);
+
+  // ---- Documents ----------------------------------------------------------------
+  // The documents of an area (empty folder), of a folder given by its id in
+  // decimal, or of a category given by its "/"-separated path.
+  bool GetDocuments(RepoType area, const zq_utf8string& folder, std::vector<Document>& docs, zq_utf8string& err);
+  bool GetCorporateDocuments(std::vector<Document>& docs, zq_utf8string& folder, zq_utf8string& err);
+  bool GetPersonalDocuments(std::vector<Document>& docs, zq_utf8string& folder, zq_utf8string& err);
+  bool GetInboxDocuments(std::vector<Document>& docs, zq_utf8string& err);
+  bool GetDocumentInfo(RepoType area, int32_t id, Document& doc, zq_utf8string& err);
+  bool GetDocumentIDFromCUID(zq_utf8string& cuid, int32_t& id, zq_utf8string& err);
+  bool GetDocumentCUIDFromID(int32_t id, zq_utf8string& cuid, zq_utf8string& err);
+  bool GetDocumentInfoAppIDFromCUID(zq_utf8string& cuid, int32_t& id, zq_utf8string& err);
+  // The copy of a document in the user's inbox: by its link to the target,
+  // else by its title and extension. Only doc.id is written.
+  bool FindInboxDocument(int32_t targetId, const zq_utf8string& name, const zq_utf8string& ext, Document& doc,
+                         zq_utf8string& err);
+
+  // ---- Publishing ------------------------------------------------------------------
+  // Store `content` as a new document or over an existing one; `categories`
+  // is a "|"-separated list of category ids. Nothing reaches the repository
+  // before the document's commit; the categories are a second commit.
+  bool PublishAsCorporateDocument(zq_utf8string content, Document& doc, zq_utf8string categories, bool overwrite,
+                                  const AnalyticExportInfo& info, zq_utf8string& err);
+  bool PublishAsPersonalDocument(zq_utf8string content, Document& doc, zq_utf8string categories, bool overwrite,
+                                 const AnalyticExportInfo& info, zq_utf8string& err);
+  // `repoType` is not used.
+  bool _addDocumentToCategories(RepoType repoType, ISInfoObjects* categories, ISInfoObject* document,
+                                zq_utf8string& err);
+  // A new document in the first user's inbox, copied into every other
+  // user's inbox in order.
+  bool PublishToUsersInbox(zq_utf8string content, Document& doc, std::vector<UserI>& users, bool overwrite,
+                           const AnalyticExportInfo& info, zq_utf8string& err);
+
+  // ---- Retrieving ----------------------------------------------------------------
+  bool RetrieveDocumentContent(int32_t id, zq_utf8string& content, AnalyticImportInfo& info, zq_utf8string& err);
+  bool RetrieveDocumentContent(int32_t id, zq_utf8string& content, zq_utf8string& err);
+  bool RetrieveDocumentContent(zq_utf8string& cuid, zq_utf8string& content, zq_utf8string& err);
+  // Asks the platform to run the document now.
+  bool RefreshDocument(int32_t id, zq_utf8string& err);
+  // SI_UPDATE_TS as a COM date.
+  bool GetLastUpdateDate(const zq_utf8string& cuid, double& date, zq_utf8string& err);
+  // Copies the document's first attached file to localPath; `date` is its
+  // last update.
+  bool ImportAttachedFile(const zq_utf8string& cuid, const zq_utf8string& localPath, double& date,
+                          zq_utf8string& err);
+
  protected:
   // ---- Logon ----------------------------------------------------------------
   void initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry);
@@ -248,8 +326,6 @@ class NXSession {
   static bool _getApplicationLevelObject(ISInfoObject** out, ApplicationObjectType type, zq_utf8string& err);
   static bool _getLQObjectForConfig(ISInfoObject** out, zq_utf8string& err);
   static bool _getScramblerDecryptedValue(const CComBSTR& stored, zq_utf8string* value, zq_utf8string* err);
-  // The named property of an info object as a BSTR the caller frees.
-  static bool _getStringProperty(ISInfoObject* object, const CComBSTR& name, OLECHAR** out, zq_utf8string& err);
 
   // ---- Security commands --------------------------------------------------------
   void _initExSecCmd(zq_utf8string& err);
@@ -278,6 +354,68 @@ class NXSession {
   bool _containUserInGroup(ISUserGroup* group, int32_t userId, bool& found, zq_utf8string& err);
   bool _containUserID(ISGroupAssociates* members, int32_t userId, bool& found, zq_utf8string& err);
   bool _getUserList(std::vector<UserI>& users, const zq_utf8string& pattern, zq_utf8string& err);
+
+  // ---- Property readers -------------------------------------------------------------
+  // One property of an info object in the wanted type. Object: one reference
+  // for the caller. Text: a BSTR the caller frees. Date: a COM date.
+  static bool _getObjectProperty(ISInfoObject* object, const CComBSTR& name, IDispatch** out, zq_utf8string& err);
+  static bool _getStringProperty(ISInfoObject* object, const CComBSTR& name, OLECHAR** out, zq_utf8string& err);
+  static bool _getDateProperty(ISInfoObject* object, const CComBSTR& name, double& out, zq_utf8string& err);
+
+  // ---- Document kinds ------------------------------------------------------------------
+  DocumentType _getDocTypeByProgID(OLECHAR* progId);
+  bool _getProgIDFromDocType(DocumentType type, CComBSTR& progId);
+
+  // ---- Folders ------------------------------------------------------------------------------
+  // The root of the user's favorites folder, inbox or personal categories;
+  // an empty userName means the session's own user.
+  bool _getUserPersonalFolder(RepoType area, bool category, ISInfoObject** root, const zq_utf8string& userName,
+                              zq_utf8string& err);
+  bool _getFolders(RepoType area, std::vector<Folder>& folders, bool domainsOnly, zq_utf8string& err);
+
+  // ---- Categories ---------------------------------------------------------------------------
+  bool _getCategorySeq(RepoType area, ISInfoObjects* objects, std::vector<CategoryS>& list, zq_utf8string& err);
+  bool _getCategoryPath(RepoType area, zq_utf8string name, ISInfoObject* object, zq_utf8string& path,
+                        zq_utf8string& err);
+  bool _getCategoryByPath(RepoType area, zq_utf8string path, ISInfoObject** found, zq_utf8string& err);
+  bool _getTopLevelCategoryByName(RepoType area, int32_t rootId, zq_utf8string name, ISInfoObject** found,
+                                  zq_utf8string& err);
+  bool _getNestedLevelCategoryByName(RepoType area, ISInfoObject* parent, zq_utf8string& name,
+                                     ISInfoObject** found, zq_utf8string& err);
+  bool _getCategoriesByIDs(RepoType area, ISObjectRelativeIDs* ids, ISInfoObjects** collection, zq_utf8string& err);
+  bool _getCategoriesByCUIDs(RepoType area, ISObjectRelativeStringIDs* cuids, ISInfoObjects** collection,
+                             zq_utf8string& err);
+  bool _getCategoriesByCategorySeq(std::vector<CategoryS>& list, ISInfoObjects** collection, zq_utf8string& err);
+  bool _getInfoObjectByCUID(RepoType area, OLECHAR* cuid, ISInfoObject** found, zq_utf8string& err);
+
+  // ---- Documents ----------------------------------------------------------------------------
+  // folderId -1: the whole area.
+  bool _getDocuments(RepoType area, std::vector<Document>& docs, zq_utf8string& err, int32_t folderId);
+  bool _getDocumentsByIDs(RepoType area, ISObjectRelativeIDs* ids, std::vector<Document>& docs, zq_utf8string& err);
+  bool _getDocumentsByCUIDs(RepoType area, ISObjectRelativeStringIDs* cuids, std::vector<Document>& docs,
+                            zq_utf8string& err);
+  bool _getDocumentInfosFromInfoObjects(RepoType area, ISInfoObjects* objects, std::vector<Document>& docs,
+                                        zq_utf8string& err);
+  bool _getDocumentInfoFromInfoObject(RepoType area, ISInfoObject* object, Document& doc,
+                                      std::map<zq_utf8string, zq_utf8string>& parents, zq_utf8string& err);
+  bool _getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq_utf8string, zq_utf8string>& parents,
+                                    zq_utf8string& err);
+
+  // ---- Publishing ----------------------------------------------------------------------------
+  bool _checkOverwrite(OLECHAR* progId, Document& doc, int32_t parentId, int32_t overwrite, ISInfoObject** existing,
+                       zq_utf8string& err);
+  bool _createNewInfoObject(OLECHAR* progId, int32_t parentId, Document& doc, ISInfoObject** object,
+                            ISInfoObjects** collection, zq_utf8string& err, bool inboxTitle);
+  void setOLAPProperties(ISInfoObject* object, OLECHAR* content, zq_utf8string& err);
+  bool publishAttachedFiles(ISInfoObject* object, bool modify, const std::vector<zq_utf8string>& paths,
+                            zq_utf8string& err);
+  bool _copyDocumentToUserInbox(ISInfoObject* source, bool overwrite, zq_utf8string& userName, zq_utf8string& err);
+  bool _performOverwrite(ISInfoObject* object, int32_t parentId, bool overwrite, zq_utf8string& err);
+
+  // ---- Retrieving ----------------------------------------------------------------------------
+  // Runs the query and reads the first object it returns.
+  bool _retrieveDocumentContent(OLECHAR* query, zq_utf8string& content, AnalyticImportInfo& info,
+                                zq_utf8string& err);
 
   // ---- Members, in this order ---------------------------------------------------
   CComPtr<ISEnterpriseSession> m_session;  // null: the session is not valid
