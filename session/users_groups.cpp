@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lqtools/text.h"
+#include "session/query_literal.h"
 #include "session/session_process.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
@@ -23,14 +24,6 @@ constexpr char kSubgroupsQueryStart[] =
 constexpr char kUsersQuery[] =
     "SELECT TOP 1000000 SI_NAME, SI_CUID, SI_ID, SI_PROGID FROM ci_systemobjects WHERE SI_PROGID = "
     "'LumoraEnterprise.User'";
-
-// A text as a quoted literal of the query language: every quote doubled, so
-// the text can only ever be a value.
-zq_utf8string EscapeQuotes(const zq_utf8string& text) {
-  zq_utf8string escaped(text.c_str());  // the wide form stops at the first NUL too
-  ReplaceAll(escaped, "'", "''");
-  return escaped;
-}
 
 }  // namespace
 
@@ -151,7 +144,7 @@ bool NXSession::_getUserList(std::vector<UserI>& users, const zq_utf8string& pat
   zq_utf8string query = kUsersQuery;
   // Wildcards in the pattern keep their LIKE meaning; a quote only ever
   // matches a quote.
-  if (!pattern.empty() && pattern != "*") query += " AND SI_NAME LIKE '%" + EscapeQuotes(pattern) + "%'";
+  if (!pattern.empty() && pattern != "*") query += " AND SI_NAME LIKE '%" + session_query::DoubledQuotes(pattern) + "%'";
   query += " ORDER BY SI_NAME ASC";
   CComPtr<ISInfoObjects> found;
   if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {

@@ -457,6 +457,15 @@ class NXSession {
   bool _stateFolder(NXSessionStateInfo* holder, CComPtr<ISInfoObject>& folder, const char* member,
                     zq_utf8string& err);
   void _discardUncommittedState(NXSessionStateInfo* holder);
+  // The publishing member a step runs for (its log texts, file-add flag).
+  enum class PublishTarget { Corporate, Personal, Inbox };
+  // The shared road of PublishAsCorporateDocument and PublishAsPersonalDocument.
+  bool _publishDocument(PublishTarget target, const zq_utf8string& content, Document& doc,
+                        const zq_utf8string& categories, bool overwrite, const AnalyticExportInfo& info,
+                        zq_utf8string& err);
+  // Stores a document's content on its (uncommitted) object.
+  bool _storeContent(PublishTarget target, ISInfoObject* object, const zq_utf8string& content,
+                     const Document& doc, const AnalyticExportInfo& info, bool reused, zq_utf8string& err);
 };
 
 #endif  // TESSARAN_NXSESSION_H

@@ -27,8 +27,10 @@ constexpr FixedObject kFixedObjects[] = {
     {ids::kEventsRoot, "LumoraEnterprise.Folder", "Events", 0},
     {ids::kCorporateRoot, "LumoraEnterprise.Folder", "Root Folder", 0},
     {ids::kUniverseRoot, "LumoraEnterprise.UniverseFolder", "Universes", 0},
-    {ids::kCorporateCategoryRoot, "LumoraEnterprise.Category", "Corporate Categories", 0},
-    {ids::kPersonalCategoryRoot, "LumoraEnterprise.PersonalCategory", "Personal Categories", 0},
+    // The two category roots hold categories but are none themselves: a
+    // listing of every object of a category kind does not return them.
+    {ids::kCorporateCategoryRoot, "LumoraEnterprise.Folder", "Corporate Categories", 0},
+    {ids::kPersonalCategoryRoot, "LumoraEnterprise.Folder", "Personal Categories", 0},
     {ids::kInboxRoot, "LumoraEnterprise.Folder", "Inboxes", 0},
     {ids::kEveryoneGroup, "LumoraEnterprise.UserGroup", "Everyone", ids::kGroupsRoot},
     {ids::kAdministratorsGroup, "LumoraEnterprise.UserGroup", "Administrators", ids::kGroupsRoot},

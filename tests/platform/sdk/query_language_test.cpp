@@ -106,6 +106,11 @@ TEST_F(QueryLanguageTest, EveryFeatureReturnsTheExpectedObjects) {
       {"select SI_DATE, SI_NAME from ci_systemobjects where si_kind = 'Event'", {"NightlyLoad"}},
       {"select static from CI_INFOOBJECTS where SI_PROGID = 'LumoraEnterprise.Category' AND SI_PARENTID != 0",
        {"Finance"}},
+      // The category roots (45, 47) are no categories themselves.
+      {"select SI_ID from ci_infoobjects where SI_PROGID = 'LumoraEnterprise.Category'", {"Finance"}},
+      {"select SI_ID from ci_infoobjects where SI_PROGID = 'LumoraEnterprise.PersonalCategory' AND "
+       "SI_PARENTID != 47",
+       {}},
       {"select dynamic from CI_INFOOBJECTS where SI_CUID = '{cuid:Deep}' WITH LOCK", {"Deep"}},
       {"  SeLeCt   si_id,si_name   FrOm  ci_InfoObjects   wHeRe   si_parentid=  {Deep}  ", {"Budget_2024"}},
       {"select SI_ID from ci_infoobjects where SI_NAME='budget 2023'and SI_PARENTID={Other}",
