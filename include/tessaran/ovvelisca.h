@@ -18,7 +18,8 @@
 //
 // Exceptions: GetServer throws the C string "no VSK available" when the
 // framework finds no service; the framework's RendoFrameworkException, the
-// ORB's exceptions and allocation failures pass out of every member.
+// ORB's exceptions and allocation failures pass out of every member except
+// the four data reads, which catch everything, log it and answer -1.
 #ifndef TESSARAN_OVVELISCA_H
 #define TESSARAN_OVVELISCA_H
 
@@ -27,6 +28,7 @@
 
 #include "OVVSKServer/ovvsk.h"
 #include "talvoc/zq_utf8string.h"
+#include "tessaran/cube.h"
 
 class OVVelisca {
  public:
@@ -52,6 +54,40 @@ class OVVelisca {
   // Closes the server instance when the client ever reached the server; a
   // client that never did sends nothing and answers 0.
   int CloseInstance(zq_utf8string& err);
+
+  // Data reads. Each opens the repository document `docId`, named `docName`,
+  // of the repository `repoName` on the report server and reads it: 0 on
+  // success, -1 on any failure (a server status other than 0, an answer that
+  // lacks a block the read needs or is not well-formed XML, an exception),
+  // each failure logged. With `refresh`, the query of the document's first
+  // data provider runs first. A read keeps its own reference to the server
+  // for its whole run and never closes the document it opened. After a
+  // failure the cube holds what was written before it.
+
+  // The results of the document's first data provider: one column per result
+  // object (dimensions, then measures, each group ordered by caption) and one
+  // row per result row; a missing value is an empty cell. A failed opening
+  // leaves `cube` as it was; later failures leave it reset and partly filled.
+  int GetDataFromDP(int docId, const zq_utf8string& docName, const zq_utf8string& repoName, bool refresh,
+                    sCube& cube);
+  // A table of every dictionary object of the document, as the server
+  // renders it with the first report's name and id: dimensions (text cells),
+  // then measures (number cells), in dictionary order. `cube` is reset first.
+  int GetDocData(int docId, const zq_utf8string& docName, const zq_utf8string& repoName, bool refresh,
+                 sCube& cube);
+  // The table of the report named `reportName` (compared with the report's
+  // unescaped name), which must be exactly one vertical table: its dimension
+  // columns, then its measure columns, each in table order. `cube` is reset
+  // first.
+  int GetDocView(int docId, const zq_utf8string& docName, const zq_utf8string& reportName,
+                 const zq_utf8string& repoName, bool refresh, sCube& cube);
+  // `structure` := <REPORTS> with one <REPORT NAME=".."><OBJECTS> entry per
+  // report that is exactly one vertical table showing at least one measure,
+  // listing its objects as <OBJECT TYPE="DIMENSION|MEASURE">caption</OBJECT>
+  // in table order. On failure `err` says why and `structure` is "" (left as
+  // it was when the opening failed); `err` is not touched on success.
+  int GetDocStruct(int docId, const zq_utf8string& docName, const zq_utf8string& repoName,
+                   zq_utf8string& structure, zq_utf8string& err);
 
  private:
   // A counted copy of the server reference as held now, without a lookup

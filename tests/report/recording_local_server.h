@@ -1,0 +1,125 @@
+// The simulated report server in this process, recording what the data reads
+// send it and the answers it gave, and letting a test change an operation's
+// answer (its status and text) or make it throw, after the simulator has
+// answered it.
+#ifndef TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
+#define TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report_sim/local_server.h"
+
+namespace data_reads_test {
+
+// One call as the server saw it.
+struct SeenCall {
+  std::string operation;
+  std::vector<std::string> texts;  // the text arguments, in order (session key first)
+  std::vector<uint32_t> values;    // the enumeration and boolean arguments, in order
+  std::string answer;              // the answer text as sent back
+};
+
+class RecordingLocalServer : public report_sim::LocalServer {
+ public:
+  // Changes an answer: status and text may be rewritten, or the edit throws.
+  using AnswerEdit = std::function<void(CORBA_ULong& status, std::string& answer)>;
+
+  explicit RecordingLocalServer(std::shared_ptr<report_sim::Server> simulator)
+      : LocalServer(std::move(simulator)) {}
+
+  void edit(const std::string& operation, AnswerEdit edit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    edits_[operation] = std::move(edit);
+  }
+  std::vector<SeenCall> calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+  void clearCalls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+  }
+
+  CORBA_ULong openDocumentMDP(const ASFTypes_UTF8String& token, OVVSKServer_TokenMode in2,
+                              const ASFTypes_UTF8String& in3, const ASFTypes_UTF8String& in4,
+                              ASFTypes_UTF8String*& answer) override {
+    return pass({"openDocumentMDP", {Text(token), Text(in3), Text(in4)}, {in2}, {}}, answer,
+                LocalServer::openDocumentMDP(token, in2, in3, in4, answer));
+  }
+  CORBA_ULong processDPCommands(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                                OVVSKServer_TokenMode in3, const ASFTypes_UTF8String& in4, CORBA_Boolean in5,
+                                ASFTypes_UTF8String*& answer) override {
+    return pass({"processDPCommands", {Text(token), Text(docToken), Text(in4)}, {in3, in5}, {}}, answer,
+                LocalServer::processDPCommands(token, docToken, in3, in4, in5, answer));
+  }
+  CORBA_ULong getDPResults(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                           const ASFTypes_UTF8String& in3, const ASFTypes_UTF8String& in4,
+                           OVVSKServer_DPOutputFormat in5, ASFTypes_UTF8String*& answer) override {
+    return pass({"getDPResults", {Text(token), Text(docToken), Text(in3), Text(in4)}, {in5}, {}}, answer,
+                LocalServer::getDPResults(token, docToken, in3, in4, in5, answer));
+  }
+  CORBA_ULong submitReport(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                           OVVSKServer_TokenMode in3, const ASFTypes_UTF8String& in4,
+                           const ASFTypes_UTF8String& in5, const ASFTypes_UTF8String& in6, CORBA_Boolean in7,
+                           CORBA_Boolean in8, OVVSKServer_GetPagesMode in9,
+                           ASFTypes_UTF8String*& answer) override {
+    return pass({"submitReport",
+                 {Text(token), Text(docToken), Text(in4), Text(in5), Text(in6)},
+                 {in3, in7, in8, in9},
+                 {}},
+                answer,
+                LocalServer::submitReport(token, docToken, in3, in4, in5, in6, in7, in8, in9, answer));
+  }
+
+ private:
+  static std::string Text(const ASFTypes_UTF8String& seq) {
+    return std::string(reinterpret_cast<const char*>(seq.data() + seq.offset()), seq.length());
+  }
+
+  // Applies the operation's edit to the simulator's answer, records the call
+  // with the answer sent, and gives the status.
+  CORBA_ULong pass(SeenCall call, ASFTypes_UTF8String*& answer, CORBA_ULong status) {
+    std::unique_ptr<ASFTypes_UTF8String> simulated(answer);
+    answer = nullptr;
+    call.answer = Text(*simulated);
+    AnswerEdit edit;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = edits_.find(call.operation);
+      if (found != edits_.end()) edit = found->second;
+    }
+    const auto record = [&] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_.push_back(call);
+    };
+    if (edit) {
+      try {
+        edit(status, call.answer);
+      } catch (...) {
+        record();
+        throw;
+      }
+    }
+    record();
+    answer = new ASFTypes_UTF8String(static_cast<CORBA_ULong>(call.answer.size()));
+    answer->length(static_cast<CORBA_ULong>(call.answer.size()));
+    if (!call.answer.empty()) std::memcpy(answer->data(), call.answer.data(), call.answer.size());
+    return status;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, AnswerEdit> edits_;
+  std::vector<SeenCall> calls_;
+};
+
+}  // namespace data_reads_test
+
+#endif  // TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
