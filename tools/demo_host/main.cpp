@@ -1,19 +1,26 @@
 // The demo host: a short example of how an application server uses the
-// library, over the embedded simulated platform (the sample repository).
+// library, over the embedded simulated platform (the sample repository) and
+// the simulated report server, reached over IIOP on 127.0.0.1.
 //
 // It follows the host's calling order: the CMS name and the supervisor
 // session first, then the session-cache thread, then per-request sessions
-// (a password logon, cached token logons), and at the end the shutdown that
-// stops the cache thread and releases the supervisor and the session manager.
+// (a password logon that browses the repository and reads a report into a
+// cube, then cached token logons), and at the end the shutdown that stops the
+// cache thread and releases the supervisor and the session manager.
 #include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cube_table.h"
 #include "sdk/sdk.h"
+#include "simulated_report_server.h"
+#include "tessaran/cube.h"
 #include "tessaran/nxsession.h"
+#include "tessaran/ovvelisca.h"
 
 namespace {
 
@@ -39,6 +46,61 @@ void PrintIdentity(const char* heading, NXSession& session) {
               session.GetGMTOffset());
 }
 
+const Folder* FindFolder(const std::vector<Folder>& folders, const char* name) {
+  for (const Folder& folder : folders) {
+    if (folder.name == name) return &folder;
+  }
+  return nullptr;
+}
+
+// One request of a user: what a host does with a session between its logon
+// and its end.
+void BrowseAndRead(NXSession& session) {
+  zq_utf8string err;
+  std::vector<Folder> folders;
+  if (!session.GetCorporateFolders(folders, err)) {
+    std::printf("folders: FAILED (%s)\n", err.c_str());
+    return;
+  }
+  std::printf("\ncorporate folders:\n");
+  for (const Folder& folder : folders) {
+    std::printf("  #%-4d %-18s in #%d\n", folder.id, folder.name.c_str(), folder.parentId);
+  }
+
+  const Folder* finance = FindFolder(folders, "Finance");
+  if (finance == nullptr) return;
+  zq_utf8string folderId(std::to_string(finance->id));
+  std::vector<Document> documents;
+  if (!session.GetCorporateDocuments(documents, folderId, err)) {
+    std::printf("documents: FAILED (%s)\n", err.c_str());
+    return;
+  }
+  std::printf("\ndocuments in %s:\n", finance->name.c_str());
+  const Document* report = nullptr;
+  for (const Document& doc : documents) {
+    std::printf("  #%-4d %-12s kind %-2d .%-4s %s\n", doc.id, doc.name.c_str(), doc.docType, doc.ext.c_str(),
+                doc.description.c_str());
+    if (doc.docType == DocTypeOrvik) report = &doc;
+  }
+  if (report == nullptr) return;
+
+  // The report server's client belongs to the session: made, and its server
+  // instance opened, on first use; closed when the session goes.
+  OVVelisca* reportServer = session.getVSKServer();
+  if (reportServer == nullptr) {
+    std::printf("report server: not reachable\n");
+    return;
+  }
+  sCube cube;
+  const zq_utf8string reportName("Margins"), repository("Finance");
+  if (reportServer->GetDocView(report->id, report->name, reportName, repository, /*refresh=*/true, cube) != 0) {
+    std::printf("report %s: FAILED (see the log)\n", reportName.c_str());
+    return;
+  }
+  std::printf("\nreport \"%s\" of %s, refreshed, read over IIOP:\n", reportName.c_str(), report->name.c_str());
+  demo::PrintCube(cube, 20);
+}
+
 }  // namespace
 
 int main() {
@@ -56,6 +118,15 @@ int main() {
   repository->directory().registerToken("demo-cms@" + supervisorKey, sdk::ids::kAdministratorUser);
   sdk::InstallRepository(repository);
 
+  // The report server the documents live on, found by the CMS name that
+  // starts every logon token of this CMS.
+  std::unique_ptr<demo::SimulatedReportServer> reportServer;
+  if (demo::SimulatedReportServer::available()) {
+    reportServer = std::make_unique<demo::SimulatedReportServer>("demo-cms", TESSARAN_DEMO_DOCUMENTS);
+  } else {
+    std::printf("(the simulated report server was not built: omniORB is missing)\n");
+  }
+
   // 1. Start-up: the CMS name, then the supervisor session.
   NXSession::SetCMSName(QUASTEL_NS::SWCharString(u"demo-cms"));
   QUASTEL_NS::SWCharString key;
@@ -65,21 +136,17 @@ int main() {
 
   // 2. A request with a user name and password.
   zq_utf8string user("alice"), password(alicePassword), cms("demo-cms"), auth("secEnterprise");
-  NXSession alice(user, password, cms, auth);
-  PrintIdentity("password logon", alice);
+  std::string token;
+  {
+    NXSession alice(user, password, cms, auth);
+    PrintIdentity("password logon", alice);
+    BrowseAndRead(alice);
+    token = alice.GetToken();
+  }  // the session ends with its request, closing its report-server instance
 
-  zq_utf8string err;
-  std::vector<UserI> users;
-  if (alice.GetAllUserList(users, err)) {
-    std::printf("users visible to alice:");
-    for (const UserI& u : users) std::printf(" %s(#%d)", u.name.c_str(), u.id);
-    std::printf("\n");
-  }
-  std::printf("alice is an administrator: %s\n", alice.isSupervisorSession() ? "yes" : "no");
-
+  std::printf("\n");
   // 3. Requests that carry alice's logon token: the first logs on, the
   //    second is answered from the session cache without a logon.
-  const std::string token = alice.GetToken();
   const auto logonsBefore = repository->activity().tokenLogons();
   {
     NXSession first(token.c_str(), true);
@@ -93,6 +160,7 @@ int main() {
   //    the application objects and the session manager.
   NXSession::EndSessionCachingThread();
   sdk::InstallRepository(nullptr);
+  reportServer.reset();
   std::printf("\nshut down\n");
   return 0;
 }

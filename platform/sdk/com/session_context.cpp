@@ -8,7 +8,7 @@ SessionContext::~SessionContext() { repository->releaseSession(caller, temporary
 
 std::string SessionContext::defaultToken() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (defaultToken_.empty()) defaultToken_ = repository->directory().issueToken(caller.userId);
+  if (defaultToken_.empty()) defaultToken_ = repository->directory().issueToken(caller.userId, cmsName);
   return defaultToken_;
 }
 

@@ -72,8 +72,8 @@ bool Directory::checkPassword(std::int32_t userId, const std::string& password) 
          CRYPTO_memcmp(digest.data(), c.digest.data(), digest.size()) == 0;
 }
 
-std::string Directory::issueToken(std::int32_t userId) {
-  std::string token = RandomHex(16);
+std::string Directory::issueToken(std::int32_t userId, const std::string& cmsName) {
+  std::string token = cmsName.empty() ? RandomHex(16) : cmsName + "@" + RandomHex(16);
   registerToken(token, userId);
   return token;
 }

@@ -25,8 +25,9 @@ class Directory {
   // The user whose password this is, when `userId` has one and it matches.
   bool checkPassword(std::int32_t userId, const std::string& password) const;
 
-  // A new random token for the user.
-  std::string issueToken(std::int32_t userId);
+  // A new random token of the user. With a CMS name the token starts with
+  // "<cms>@", as the platform's logon tokens name the server they came from.
+  std::string issueToken(std::int32_t userId, const std::string& cmsName = std::string());
   void registerToken(const std::string& token, std::int32_t userId);
   void revokeToken(const std::string& token);
   std::optional<std::int32_t> userOfToken(const std::string& token) const;

@@ -1,0 +1,53 @@
+#include "cube_table.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace demo {
+namespace {
+
+std::string CellText(const sCubeCell& cell) {
+  if (cell.empty) return "";
+  if (cell.kind != sCubeCell::kNumber) return cell.text.str();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", cell.number);
+  return text;
+}
+
+}  // namespace
+
+void PrintCube(const sCube& cube, std::size_t maxRows, std::FILE* out) {
+  if (!cube.header || !cube.rows) {
+    std::fprintf(out, "(no table)\n");
+    return;
+  }
+  const std::vector<sCubeColumn>& header = *cube.header;
+  const std::vector<sCubeRow>& rows = *cube.rows;
+  const std::size_t shown = std::min(rows.size(), maxRows);
+
+  // Column widths from the names and the rows printed; measures align right.
+  std::vector<std::size_t> widths;
+  for (const sCubeColumn& column : header) widths.push_back(column.name.size());
+  for (std::size_t r = 0; r < shown; ++r) {
+    for (std::size_t c = 0; c < rows[r].size() && c < widths.size(); ++c) {
+      widths[c] = std::max(widths[c], CellText(rows[r][c]).size());
+    }
+  }
+  auto printLine = [&](auto textOf) {
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      const int width = static_cast<int>(widths[c]);
+      const std::string text = textOf(c);
+      std::fprintf(out, header[c].isMeasure ? "| %*s " : "| %-*s ", width, text.c_str());
+    }
+    std::fprintf(out, "|\n");
+  };
+  printLine([&](std::size_t c) { return header[c].name.str(); });
+  printLine([&](std::size_t c) { return std::string(widths[c], '-'); });
+  for (std::size_t r = 0; r < shown; ++r) {
+    printLine([&](std::size_t c) { return c < rows[r].size() ? CellText(rows[r][c]) : std::string(); });
+  }
+  if (rows.size() > shown) std::fprintf(out, "(%zu more rows)\n", rows.size() - shown);
+}
+
+}  // namespace demo
