@@ -47,6 +47,28 @@ Reply OpenDocument(const ServerRef& server, const zq_utf8string& docSpec, Output
   });
 }
 
+// The opening step of the data, document and view reads: a refused opening is
+// logged under `caption` (each read words its own).
+std::optional<Reply> OpenForRead(const ServerRef& server, const zq_utf8string& docSpec, OutputModeUse use,
+                                 const char* caption) {
+  Reply opened = OpenDocument(server, docSpec, use);
+  if (!opened.succeeded()) {
+    PXLogError(kLogLevel, caption, "Couldn't open document : error code %ld", StatusOf(opened));
+    return std::nullopt;
+  }
+  return opened;
+}
+
+// Reads the dictionary, the warehouse block of the opening answer, into `parser`.
+bool ReadDictionary(VSKBasis& parser, const zq_utf8string& openingAnswer, const char* caption) {
+  const std::optional<zq_utf8string> warehouse = report_answer::WarehouseBlock(openingAnswer);
+  if (!warehouse) {
+    LogMissingBlock(caption, "warehouse");
+    return false;
+  }
+  return report_parsing::ParseAnswer(parser, *warehouse, caption);
+}
+
 // The refresh step: runs the first query block of the opening answer for the
 // data provider that answer names first, and moves `docToken` on.
 bool RunQuery(const ServerRef& server, const zq_utf8string& openingAnswer, zq_utf8string& docToken,
@@ -82,6 +104,22 @@ Reply SubmitReport(const ServerRef& server, const zq_utf8string& docToken, const
                             report_call::Octets(media), report_call::Octets(specification), true, false,
                             OVVSKServer_GPM_NORMAL, answer);
   });
+}
+
+// The last steps of the document and view reads: the refresh when asked,
+// then the report `reportId` rendered from `specification`, its rows read
+// into `parser`. The document token starts as the opening answer gave it.
+bool ReadReportRows(const ServerRef& server, const zq_utf8string& openingAnswer, bool refresh,
+                    const zq_utf8string& reportId, const zq_utf8string& specification, VSKBasis& parser,
+                    const char* caption) {
+  zq_utf8string docToken = report_call::DocTokenElement(openingAnswer);
+  if (refresh && !RunQuery(server, openingAnswer, docToken, caption)) return false;
+  const Reply rows = SubmitReport(server, docToken, reportId, specification);
+  if (!rows.succeeded()) {
+    PXLogError(kLogLevel, caption, "Error in submitDocument : error code %ld", StatusOf(rows));
+    return false;
+  }
+  return report_parsing::ParseAnswer(parser, rows.answer, caption);
 }
 
 // The report definition whose unescaped NAME equals `reportName`, byte for byte.
@@ -140,20 +178,16 @@ int OVVelisca::GetDataFromDP(int docId, const zq_utf8string& docName, const zq_u
   constexpr const char* kCaption = "Tessaran::GetDataFromDP";
   try {
     const ServerRef server = GetServer();
-    const Reply opened =
-        OpenDocument(server, report_request::DocSpec(docId, docName, repoName), OutputModeUse::DataProvider);
-    if (!opened.succeeded()) {
-      PXLogError(kLogLevel, "OVVelisca::GetDataFromDP", "Couldn't open document : error code %ld",
-                 StatusOf(opened));
-      return -1;
-    }
-    zq_utf8string docToken = report_call::DocTokenElement(opened.answer);
+    const std::optional<Reply> opened = OpenForRead(server, report_request::DocSpec(docId, docName, repoName),
+                                                    OutputModeUse::DataProvider, "OVVelisca::GetDataFromDP");
+    if (!opened) return -1;
+    zq_utf8string docToken = report_call::DocTokenElement(opened->answer);
 
     // The whole opening answer is the dictionary: the answer holds no
     // result elements of its own.
     DPparser parser(cube);
-    if (!report_parsing::ParseAnswer(parser, opened.answer, kCaption)) return -1;
-    if (refresh && !RunQuery(server, opened.answer, docToken, kCaption)) return -1;
+    if (!report_parsing::ParseAnswer(parser, opened->answer, kCaption)) return -1;
+    if (refresh && !RunQuery(server, opened->answer, docToken, kCaption)) return -1;
 
     const Reply results = report_call::Call(server, [&](OVVSKServer_OVVSK& vsk,
                                                         ASFTypes_UTF8String*& answer) {
@@ -177,20 +211,10 @@ int OVVelisca::GetDocData(int docId, const zq_utf8string& docName, const zq_utf8
   try {
     const ServerRef server = GetServer();
     DocDataparser parser(cube);
-    const Reply opened =
-        OpenDocument(server, report_request::DocSpec(docId, docName, repoName), OutputModeUse::Document);
-    if (!opened.succeeded()) {
-      PXLogError(kLogLevel, kCaption, "Couldn't open document : error code %ld", StatusOf(opened));
-      return -1;
-    }
-    zq_utf8string docToken = report_call::DocTokenElement(opened.answer);
-
-    const std::optional<zq_utf8string> warehouse = report_answer::WarehouseBlock(opened.answer);
-    if (!warehouse) {
-      LogMissingBlock(kCaption, "warehouse");
-      return -1;
-    }
-    if (!report_parsing::ParseAnswer(parser, *warehouse, kCaption)) return -1;
+    const std::optional<Reply> opened = OpenForRead(server, report_request::DocSpec(docId, docName, repoName),
+                                                    OutputModeUse::Document, kCaption);
+    if (!opened) return -1;
+    if (!ReadDictionary(parser, opened->answer, kCaption)) return -1;
     std::vector<sCubeColumn>& header = *cube.header;
     for (const auto& dimension : parser.dimensions)
       header.emplace_back(dimension->caption, false, sCubeColumn::kDimensionType);
@@ -198,23 +222,19 @@ int OVVelisca::GetDocData(int docId, const zq_utf8string& docName, const zq_utf8
       header.emplace_back(measure->caption, true, sCubeColumn::kMeasureType);
 
     // The table is asked for under the name and id of the document's first report.
-    const std::size_t firstReport = opened.answer.find("<REPORT ");
+    const std::size_t firstReport = opened->answer.find("<REPORT ");
     if (firstReport == std::string::npos) {
       LogMissingBlock(kCaption, "report");
       return -1;
     }
-    const zq_utf8string reportName = GetAttributeString("NAME", opened.answer, firstReport);
-    const zq_utf8string reportId = GetAttributeString("RID", opened.answer, firstReport);
+    const zq_utf8string reportName = GetAttributeString("NAME", opened->answer, firstReport);
+    const zq_utf8string reportId = GetAttributeString("RID", opened->answer, firstReport);
     const zq_utf8string specification =
         report_request::DataReadReportSpec(reportName, reportId, parser.dimensions, parser.measures);
 
-    if (refresh && !RunQuery(server, opened.answer, docToken, kCaption)) return -1;
-    const Reply rows = SubmitReport(server, docToken, reportId, specification);
-    if (!rows.succeeded()) {
-      PXLogError(kLogLevel, kCaption, "Error in submitDocument : error code %ld", StatusOf(rows));
+    if (!ReadReportRows(server, opened->answer, refresh, reportId, specification, parser, kCaption))
       return -1;
-    }
-    return report_parsing::ParseAnswer(parser, rows.answer, kCaption) ? 0 : -1;
+    return 0;
   } catch (...) {
     PXLogError(kLogLevel, kCaption, "Unknown Exception caught");
     return -1;
@@ -228,22 +248,12 @@ int OVVelisca::GetDocView(int docId, const zq_utf8string& docName, const zq_utf8
     const ServerRef server = GetServer();
     DocViewparser parser(cube);
     const int32_t openingTime = static_cast<int32_t>(lqtools::now());
-    const Reply opened = OpenDocument(server, report_request::DocSpec(docId, docName, repoName, openingTime),
-                                      OutputModeUse::Document);
-    if (!opened.succeeded()) {
-      PXLogError(kLogLevel, "OVVelisca::GetDocView", "Couldn't open document : error code %ld",
-                 StatusOf(opened));
-      return -1;
-    }
-    zq_utf8string docToken = report_call::DocTokenElement(opened.answer);
-
-    const std::optional<zq_utf8string> warehouse = report_answer::WarehouseBlock(opened.answer);
-    if (!warehouse) {
-      LogMissingBlock(kCaption, "warehouse");
-      return -1;
-    }
-    if (!report_parsing::ParseAnswer(parser, *warehouse, kCaption)) return -1;
-    const std::optional<zq_utf8string> documentBlock = report_answer::DocumentBlock(opened.answer);
+    const std::optional<Reply> opened =
+        OpenForRead(server, report_request::DocSpec(docId, docName, repoName, openingTime),
+                    OutputModeUse::Document, "OVVelisca::GetDocView");
+    if (!opened) return -1;
+    if (!ReadDictionary(parser, opened->answer, kCaption)) return -1;
+    const std::optional<zq_utf8string> documentBlock = report_answer::DocumentBlock(opened->answer);
     if (!documentBlock) {
       LogMissingBlock(kCaption, "document");
       return -1;
@@ -267,14 +277,10 @@ int OVVelisca::GetDocView(int docId, const zq_utf8string& docName, const zq_utf8
     const zq_utf8string reportId = GetAttributeString("RID", *report, 0);
     const zq_utf8string specification = report_request::RewriteNumberFormats(*documentBlock, parser);
 
-    if (refresh && !RunQuery(server, opened.answer, docToken, kCaption)) return -1;
-    const Reply rows = SubmitReport(server, docToken, reportId, specification);
-    if (!rows.succeeded()) {
-      PXLogError(kLogLevel, kCaption, "Error in submitDocument : error code %ld", StatusOf(rows));
+    parser.structureMode = false;  // the rows come next
+    if (!ReadReportRows(server, opened->answer, refresh, reportId, specification, parser, kCaption))
       return -1;
-    }
-    parser.structureMode = false;
-    return report_parsing::ParseAnswer(parser, rows.answer, kCaption) ? 0 : -1;
+    return 0;
   } catch (...) {
     PXLogError(kLogLevel, kCaption, "Unknown Exception caught");
     return -1;

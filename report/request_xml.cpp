@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "lqtools/log.h"
@@ -92,6 +93,20 @@ void appendTemplateCell(int64_t blockId, const char* styleId, int64_t column, co
       .raw("</CONTENT></CELL>");
 }
 
+// Both forms of the document specification; DOCDATE, when given, follows REPONAME.
+zq_utf8string docSpecText(int docId, const zq_utf8string& docName, const zq_utf8string& repoName,
+                          std::optional<int32_t> docDate) {
+  RequestText text;
+  text.raw("<DOCSPEC DOCID=\"")
+      .decimal(docId)
+      .raw("\" DOCNAME=\"")
+      .escaped(docName)
+      .raw("\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"")
+      .escaped(repoName);
+  if (docDate) text.raw("\" DOCDATE=\"").decimal(*docDate);
+  return text.raw("\" />").take();
+}
+
 void appendDocumentProperty(const char* name, const zq_utf8string& value, RequestText& text) {
   text.raw("<DOCUMENTPROPERTY NAME=\"").raw(name).raw("\">").escaped(value).raw("</DOCUMENTPROPERTY>");
 }
@@ -103,30 +118,12 @@ zq_utf8string UserInfo(const zq_utf8string& logonToken) {
 }
 
 zq_utf8string DocSpec(int docId, const zq_utf8string& docName, const zq_utf8string& repoName) {
-  return RequestText()
-      .raw("<DOCSPEC DOCID=\"")
-      .decimal(docId)
-      .raw("\" DOCNAME=\"")
-      .escaped(docName)
-      .raw("\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"")
-      .escaped(repoName)
-      .raw("\" />")
-      .take();
+  return docSpecText(docId, docName, repoName, std::nullopt);
 }
 
 zq_utf8string DocSpec(int docId, const zq_utf8string& docName, const zq_utf8string& repoName,
                       int32_t docDate) {
-  return RequestText()
-      .raw("<DOCSPEC DOCID=\"")
-      .decimal(docId)
-      .raw("\" DOCNAME=\"")
-      .escaped(docName)
-      .raw("\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"")
-      .escaped(repoName)
-      .raw("\" DOCDATE=\"")
-      .decimal(docDate)
-      .raw("\" />")
-      .take();
+  return docSpecText(docId, docName, repoName, docDate);
 }
 
 zq_utf8string OutputMode(OutputModeUse use) {

@@ -7,6 +7,7 @@
 #include "lqtools/named_lock.h"
 #include "quastelw/scrambler.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
@@ -82,18 +83,19 @@ bool NXSession::_initApplicationLevelObjects(zq_utf8string& err) {
         "query application level objects failed in _initApplicationLevelObjects due to session null pointer", err);
   }
   CComPtr<ISInfoObjects> found;
-  if (FAILED(store->Query(CComBSTR(kApplicationObjectsQuery), &found))) {
-    return HandleError("query application level objects failed in _initApplicationLevelObjects", err);
-  }
   LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("query application level objects count failed in _initApplicationLevelObjects", err);
+  if (!session_query::CountedQuery(
+          store, kApplicationObjectsQuery,
+          "query application level objects failed in _initApplicationLevelObjects",
+          "query application level objects count failed in _initApplicationLevelObjects", found, count,
+          err)) {
+    return false;
   }
   const CComBSTR korvelKind(u"Korvel");
   const CComBSTR quenmarKind(u"Quenmar");
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(found->get_Item(CComVariant(i), &item))) {
+    if (!session_query::ItemAt(found, i, item)) {
       return HandleError("query application level object item failed in _initApplicationLevelObjects", err);
     }
     CComBSTR kind;
@@ -164,20 +166,14 @@ bool NXSession::_getLQObjectForConfig(ISInfoObject** out, zq_utf8string& err) {
       if (store == nullptr) {
         return HandleError("get info store failed in _getLQObjectForConfig due to session null pointer", err);
       }
-      CComPtr<ISInfoObjects> found;
-      if (FAILED(store->Query(CComBSTR(kConfigObjectQuery), &found))) {
-        return HandleError("query LQ object failed in _getLQObjectForConfig", err);
-      }
-      LONG count = 0;
-      if (FAILED(found->get_Count(&count))) return HandleError("get LQ count failed in _getLQObjectForConfig", err);
-      if (count < 1) {
-        LogError("Error: Can not find Korvel Object");
-        return false;
-      }
       CComPtr<ISInfoObject> item;
-      if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item))) {
-        return HandleError("get application level object item failed in _getLQObjectForConfig", err);
-      }
+      const session_query::Lookup lookup = session_query::FirstObject(
+          store, kConfigObjectQuery,
+          {"query LQ object failed in _getLQObjectForConfig", "get LQ count failed in _getLQObjectForConfig",
+           "get application level object item failed in _getLQObjectForConfig"},
+          item, err);
+      if (lookup == session_query::Lookup::NotFound) LogError("Error: Can not find Korvel Object");
+      if (lookup != session_query::Lookup::Found) return false;
       config.object = item;
       config.loaded = true;
     }

@@ -13,10 +13,15 @@
 
 #include "session/query_literal.h"
 #include "session/ssafe_array.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
+using session_query::FirstObject;
+using session_query::ItemAt;
+using session_query::Lookup;
 using session_query::QuotedLiteral;
+using session_query::RunQuery;
 
 namespace {
 
@@ -85,7 +90,7 @@ bool NXSession::GetCategories(RepoType area, std::vector<CategoryS>& list, zq_ut
       std::string(kCategoriesQuery) +
       (area == RepoTypeCorporate ? kCorporateCategoriesFilter : kPersonalCategoriesFilter);
   CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
+  if (!RunQuery(m_infoStore, query.c_str(), found)) {
     return HandleError("Query Cooperate categories failed in GetCategories", err);
   }
   return _getCategorySeq(area, found, list, err);
@@ -121,7 +126,7 @@ bool NXSession::_getCategorySeq(RepoType area, ISInfoObjects* objects, std::vect
   }
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(objects->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!ItemAt(objects, i, item)) {
       return HandleError("get InfoObject item  failed in _getCategorySeq", err);
     }
     LONG id = 0;
@@ -214,22 +219,14 @@ bool NXSession::_getTopLevelCategoryByName(RepoType area, int32_t rootId, zq_utf
           "where SI_PROGID = '") +
       CategoryKind(area) + "' AND SI_NAME = " + QuotedLiteral(name) +
       " AND SI_PARENTID = " + std::to_string(rootId).c_str();
-  CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
-    return HandleError("query category faield in _getCategoryByPath", err);
-  }
-  LONG count = 0;
-  if (FAILED(result->get_Count(&count))) {
-    return HandleError("get info object count failed in _getCategoryByPath", err);
-  }
-  if (count < 1) {
-    HandleError("info object count is 0 in _getCategoryByPath");
-    return false;
-  }
   CComPtr<ISInfoObject> first;
-  if (FAILED(result->get_Item(CComVariant(int32_t{1}), &first)) || first == nullptr) {
-    return HandleError("get info object item failed in _getCategoryByPath", err);
-  }
+  const Lookup lookup = FirstObject(
+      m_infoStore, query.c_str(),
+      {"query category faield in _getCategoryByPath", "get info object count failed in _getCategoryByPath",
+       "get info object item failed in _getCategoryByPath"},
+      first, err);
+  if (lookup == Lookup::NotFound) HandleError("info object count is 0 in _getCategoryByPath");
+  if (lookup != Lookup::Found) return false;
   *found = first.Detach();
   return true;
 }
@@ -248,22 +245,16 @@ bool NXSession::_getNestedLevelCategoryByName(RepoType area, ISInfoObject* paren
           "ci_infoobjects where SI_PROGID = '") +
       CategoryKind(area) + "' AND SI_PARENT_CUID = " + QuotedLiteral(WideToUtf8(parentCuid)) +
       " AND SI_NAME = " + QuotedLiteral(name);
-  CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
-    return HandleError("query sub category failed in _getNestedLevelCategoryByName", err);
-  }
-  LONG count = 0;
-  if (FAILED(result->get_Count(&count))) {
-    return HandleError("query sub category count failed in _getNestedLevelCategoryByName", err);
-  }
-  if (count < 1) {
-    HandleError("query sub category count is zero in _getNestedLevelCategoryByName");
-    return false;
-  }
   CComPtr<ISInfoObject> first;
-  if (FAILED(result->get_Item(CComVariant(int32_t{1}), &first)) || first == nullptr) {
-    return HandleError("query sub category item failed in _getNestedLevelCategoryByName", err);
+  const Lookup lookup = FirstObject(m_infoStore, query.c_str(),
+                                    {"query sub category failed in _getNestedLevelCategoryByName",
+                                     "query sub category count failed in _getNestedLevelCategoryByName",
+                                     "query sub category item failed in _getNestedLevelCategoryByName"},
+                                    first, err);
+  if (lookup == Lookup::NotFound) {
+    HandleError("query sub category count is zero in _getNestedLevelCategoryByName");
   }
+  if (lookup != Lookup::Found) return false;
   *found = first.Detach();
   return true;
 }
@@ -286,7 +277,7 @@ bool NXSession::_getCategoryByIDList(zq_utf8string idList, ISInfoObjects** colle
       "in (" +
       JoinedIds(*ids) + ")";
   CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
+  if (!RunQuery(m_infoStore, query.c_str(), result)) {
     HandleError("query categories failed in _getCategoryByIDList");
     return false;
   }
@@ -315,7 +306,7 @@ bool NXSession::_getCategoriesByIDs(RepoType area, ISObjectRelativeIDs* ids, ISI
   if (!_checkInfoStore(err)) return false;
   const std::string query = std::string(kCategoriesByIdsQuery) + "SI_ID in (" + JoinedIds(values) + ")";
   CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
+  if (!RunQuery(m_infoStore, query.c_str(), result)) {
     return HandleError("query category failed in _getCategoriesByIDs", err);
   }
   *collection = result.Detach();
@@ -345,7 +336,7 @@ bool NXSession::_getCategoriesByCUIDs(RepoType area, ISObjectRelativeStringIDs* 
   if (!_checkInfoStore(err)) return false;
   const zq_utf8string query = zq_utf8string(kCategoriesByIdsQuery) + "SI_CUID in (" + list + ")";
   CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
+  if (!RunQuery(m_infoStore, query.c_str(), result)) {
     return HandleError("query category failed in _getCategoriesByCUIDs", err);
   }
   *collection = result.Detach();
@@ -365,7 +356,7 @@ bool NXSession::_getCategoriesByCategorySeq(std::vector<CategoryS>& list, ISInfo
       "(" +
       JoinedIds(ids) + ")";
   CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
+  if (!RunQuery(m_infoStore, query.c_str(), result)) {
     return HandleError("query category failed in _getCategoriesByCategorySeq", err);
   }
   *collection = result.Detach();
@@ -378,19 +369,16 @@ bool NXSession::_getInfoObjectByCUID(RepoType /*area*/, OLECHAR* cuid, ISInfoObj
   if (!_checkInfoStore(err)) return false;
   const zq_utf8string query =
       "select SI_NAME, SI_CUID, SI_ID from ci_infoobjects where SI_CUID = " + QuotedLiteral(WideToUtf8(cuid));
-  CComPtr<ISInfoObjects> result;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &result)) || result == nullptr) {
-    return HandleError("get query info object failed in _getInfoObjectByCUID", err);
-  }
-  LONG count = 0;
-  if (FAILED(result->get_Count(&count))) {
-    return HandleError("get infoobject count failed in _getInfoObjectByCUID", err);
-  }
-  if (count < 1) return HandleError("get info object count failed in _getInfoObjectByCUID", err);
   CComPtr<ISInfoObject> first;
-  if (FAILED(result->get_Item(CComVariant(int32_t{1}), &first)) || first == nullptr) {
-    return HandleError("get infoobject item failed in _getInfoObjectByCUID", err);
+  const Lookup lookup = FirstObject(m_infoStore, query.c_str(),
+                                    {"get query info object failed in _getInfoObjectByCUID",
+                                     "get infoobject count failed in _getInfoObjectByCUID",
+                                     "get infoobject item failed in _getInfoObjectByCUID"},
+                                    first, err);
+  if (lookup == Lookup::NotFound) {
+    return HandleError("get info object count failed in _getInfoObjectByCUID", err);
   }
+  if (lookup != Lookup::Found) return false;
   *found = first.Detach();
   return true;
 }

@@ -57,17 +57,12 @@ const KindRow* RowOf(DocumentType kind) {
   return &kKinds[index];
 }
 
+// The kinds a listing asks for; the 64-bit line also knows its BV kind.
 #ifdef TESSARAN_LINE32
-constexpr char kKindFilter[] =
-    "( SI_PROGID = 'LumoraEnterprise.FullClient' OR SI_PROGID = 'LumoraEnterprise.Report' OR SI_PROGID = "
-    "'LumoraEnterprise.Orvik' OR SI_PROGID = 'LumoraEnterprise.Analytic' OR SI_PROGID = "
-    "'LumoraEnterprise.Analysis' OR SI_PROGID = 'LumoraEnterprise.Excel' OR SI_PROGID = "
-    "'LumoraEnterprise.Hyperlink' OR SI_PROGID = 'LumoraEnterprise.Pdf' OR SI_PROGID = "
-    "'LumoraEnterprise.Powerpoint' OR SI_PROGID = 'LumoraEnterprise.Rtf' OR SI_PROGID = "
-    "'LumoraEnterprise.Txt' OR SI_PROGID = 'LumoraEnterprise.Word' OR SI_PROGID = 'LumoraEnterprise.Agnostic' "
-    "OR SI_PROGID = 'LumoraEnterprise.Flash' OR (SI_PROGID = 'LumoraEnterprise.Velmorand.AnalysisProcess' AND "
-    "SI_ISDEFINITION = 0) OR SI_PROGID = 'LumoraEnterprise.MDAnalysis' )";
+#define TESSARAN_LINE_KINDS ""
 #else
+#define TESSARAN_LINE_KINDS "SI_PROGID = 'LumoraEnterprise.BV.BrivantEnterprise' OR "
+#endif
 constexpr char kKindFilter[] =
     "( SI_PROGID = 'LumoraEnterprise.FullClient' OR SI_PROGID = 'LumoraEnterprise.Report' OR SI_PROGID = "
     "'LumoraEnterprise.Orvik' OR SI_PROGID = 'LumoraEnterprise.Analytic' OR SI_PROGID = "
@@ -75,10 +70,10 @@ constexpr char kKindFilter[] =
     "'LumoraEnterprise.Hyperlink' OR SI_PROGID = 'LumoraEnterprise.Pdf' OR SI_PROGID = "
     "'LumoraEnterprise.Powerpoint' OR SI_PROGID = 'LumoraEnterprise.Rtf' OR SI_PROGID = "
     "'LumoraEnterprise.Txt' OR SI_PROGID = 'LumoraEnterprise.Word' OR SI_PROGID = 'LumoraEnterprise.Agnostic' "
-    "OR SI_PROGID = 'LumoraEnterprise.Flash' OR SI_PROGID = 'LumoraEnterprise.BV.BrivantEnterprise' OR "
+    "OR SI_PROGID = 'LumoraEnterprise.Flash' OR " TESSARAN_LINE_KINDS
     "(SI_PROGID = 'LumoraEnterprise.Velmorand.AnalysisProcess' AND SI_ISDEFINITION = 0) OR SI_PROGID = "
     "'LumoraEnterprise.MDAnalysis' )";
-#endif
+#undef TESSARAN_LINE_KINDS
 
 }  // namespace
 

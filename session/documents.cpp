@@ -16,18 +16,22 @@
 
 #include "lqtools/catalogue.h"
 #include "quastelw/datetime.h"
-#include "session/local_seconds.h"
 #include "rendohelper/property_names.h"
 #include "session/document_kinds.h"
 #include "session/document_reading.h"
+#include "session/local_seconds.h"
 #include "session/query_literal.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
-using document_reading::ItemAt;
-using document_reading::RunQuery;
+using session_query::CountedQuery;
+using session_query::FirstObject;
+using session_query::ItemAt;
+using session_query::Lookup;
 using session_query::QuotedLiteral;
+using session_query::RunQuery;
 
 namespace {
 
@@ -76,60 +80,34 @@ int32_t LeadingNumber(const zq_utf8string& text) {
 // The steps of a lookup that reads one value of the first object a query
 // returns, each with the context text its failure is reported with.
 struct LookupSteps {
-  const char* query;
-  const char* count;
-  const char* item;
+  session_query::FirstObjectSteps first;
   const char* value;
 };
 
 constexpr LookupSteps kIdFromCuidSteps{
-    "query info objects based on CUID failed in GetDocumentIDFromCUID",
-    "get info object count failed in GetDocumentIDFromCUID",
-    "get info object first item failed in GetDocumentIDFromCUID",
+    {"query info objects based on CUID failed in GetDocumentIDFromCUID",
+     "get info object count failed in GetDocumentIDFromCUID",
+     "get info object first item failed in GetDocumentIDFromCUID"},
     "get doc ID failed in GetDocumentIDFromCUID",
 };
 constexpr LookupSteps kAppIdFromCuidSteps{
-    "query info objects based on CUID failed in GetDocumentInfoAppIDFromCUID",
-    "get info object count failed in GetDocumentInfoAppIDFromCUID",
-    "get info object first item failed in GetDocumentInfoAppIDFromCUID",
+    {"query info objects based on CUID failed in GetDocumentInfoAppIDFromCUID",
+     "get info object count failed in GetDocumentInfoAppIDFromCUID",
+     "get info object first item failed in GetDocumentInfoAppIDFromCUID"},
     "get doc ID failed in GetDocumentInfoAppIDFromCUID",
 };
 constexpr LookupSteps kCuidFromIdSteps{
-    "query info objects based on CUID failed in GetDocumentCUIDFromID",
-    "get info object count failed in GetDocumentCUIDFromID",
-    "get info object first item failed in GetDocumentCUIDFromID",
+    {"query info objects based on CUID failed in GetDocumentCUIDFromID",
+     "get info object count failed in GetDocumentCUIDFromID",
+     "get info object first item failed in GetDocumentCUIDFromID"},
     "get doc CUID failed in GetDocumentCUIDFromID",
 };
-
-enum class Lookup { Found, NotFound, Failed };
-
-// item := the first object `query` returns. NotFound, with err untouched and
-// nothing logged, when it returns none; Failed after a reported step.
-Lookup FirstObject(ISInfoStore* store, const std::string& query, const LookupSteps& steps,
-                   CComPtr<ISInfoObject>& item, zq_utf8string& err) {
-  CComPtr<ISInfoObjects> found;
-  if (!RunQuery(store, query, found)) {
-    NXSession::HandleError(steps.query, err);
-    return Lookup::Failed;
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    NXSession::HandleError(steps.count, err);
-    return Lookup::Failed;
-  }
-  if (count < 1) return Lookup::NotFound;
-  if (!ItemAt(found, 1, item)) {
-    NXSession::HandleError(steps.item, err);
-    return Lookup::Failed;
-  }
-  return Lookup::Found;
-}
 
 // id := the id of the first object `query` returns.
 bool IdOfFirstObject(ISInfoStore* store, const std::string& query, const LookupSteps& steps, int32_t& id,
                      zq_utf8string& err) {
   CComPtr<ISInfoObject> item;
-  if (FirstObject(store, query, steps, item, err) != Lookup::Found) return false;
+  if (FirstObject(store, query.c_str(), steps.first, item, err) != Lookup::Found) return false;
   LONG found = 0;
   if (FAILED(item->get_ID(&found))) return NXSession::HandleError(steps.value, err);
   id = found;
@@ -233,7 +211,9 @@ bool NXSession::_getDocuments(RepoType area, std::vector<Document>& docs, zq_utf
   query += " AND ";
   query += document_kinds::KindFilter();
   CComPtr<ISInfoObjects> found;
-  if (!RunQuery(m_infoStore, query, found)) return HandleError("get corporate documents failed in _getDocuments", err);
+  if (!RunQuery(m_infoStore, query.c_str(), found)) {
+    return HandleError("get corporate documents failed in _getDocuments", err);
+  }
   return _getDocumentInfosFromInfoObjects(area, found, docs, err);
 }
 
@@ -256,7 +236,9 @@ bool NXSession::_getDocumentsByIDs(RepoType area, ISObjectRelativeIDs* ids, std:
   query += ')';
   if (!_checkInfoStore(err)) return false;
   CComPtr<ISInfoObjects> found;
-  if (!RunQuery(m_infoStore, query, found)) return HandleError("query documents failed in _getDocumentByIDs", err);
+  if (!RunQuery(m_infoStore, query.c_str(), found)) {
+    return HandleError("query documents failed in _getDocumentByIDs", err);
+  }
   return _getDocumentInfosFromInfoObjects(area, found, docs, err);
 }
 
@@ -281,7 +263,9 @@ bool NXSession::_getDocumentsByCUIDs(RepoType area, ISObjectRelativeStringIDs* c
   query += ')';
   if (!_checkInfoStore(err)) return false;
   CComPtr<ISInfoObjects> found;
-  if (!RunQuery(m_infoStore, query, found)) return HandleError("query documents failed in _getDocumentByCUIDs", err);
+  if (!RunQuery(m_infoStore, query.c_str(), found)) {
+    return HandleError("query documents failed in _getDocumentByCUIDs", err);
+  }
   return _getDocumentInfosFromInfoObjects(area, found, docs, err);
 }
 
@@ -338,12 +322,11 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
   query += ')';
   if (!_checkInfoStore(err)) return false;
   CComPtr<ISInfoObjects> found;
-  if (!RunQuery(m_infoStore, query, found)) {
-    return HandleError("get query info object failed in _getParentMapFromInfoObjects", err);
-  }
   LONG foundCount = 0;
-  if (FAILED(found->get_Count(&foundCount))) {
-    return HandleError("get infoobject count failed in _getParentMapFromInfoObjects", err);
+  if (!CountedQuery(m_infoStore, query.c_str(),
+                    "get query info object failed in _getParentMapFromInfoObjects",
+                    "get infoobject count failed in _getParentMapFromInfoObjects", found, foundCount, err)) {
+    return false;
   }
   for (LONG i = 1; i <= foundCount; ++i) {
     CComPtr<ISInfoObject> parent;
@@ -446,9 +429,11 @@ bool NXSession::GetDocumentInfo(RepoType area, int32_t id, Document& doc, zq_utf
   query += CategoriesColumn(area);
   query += " from ci_infoobjects where SI_ID = " + std::to_string(id);
   CComPtr<ISInfoObjects> found;
-  if (!RunQuery(m_infoStore, query, found)) return HandleError("query document failed in GetDocuemntInfo", err);
   LONG count = 0;
-  if (FAILED(found->get_Count(&count))) return HandleError("get count failed in GetDocuemntInfo", err);
+  if (!CountedQuery(m_infoStore, query.c_str(), "query document failed in GetDocuemntInfo",
+                    "get count failed in GetDocuemntInfo", found, count, err)) {
+    return false;
+  }
   std::map<zq_utf8string, zq_utf8string> parents;
   if (!_getParentMapFromInfoObjects(found, parents, err)) return false;
   if (count >= 1) {
@@ -484,7 +469,9 @@ bool NXSession::GetDocumentCUIDFromID(int32_t id, zq_utf8string& cuid, zq_utf8st
   if (!_checkSessionValid(err) || !_checkInfoStore(err)) return false;
   const std::string query = "select SI_CUID, SI_ID from ci_infoObjects where SI_ID = " + std::to_string(id);
   CComPtr<ISInfoObject> item;
-  if (FirstObject(m_infoStore, query, kCuidFromIdSteps, item, err) != Lookup::Found) return false;
+  if (FirstObject(m_infoStore, query.c_str(), kCuidFromIdSteps.first, item, err) != Lookup::Found) {
+    return false;
+  }
   CComBSTR found;
   if (FAILED(item->get_CUID(&found))) return HandleError(kCuidFromIdSteps.value, err);
   cuid = WideToUtf8(found);

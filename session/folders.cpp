@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "session/query_literal.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
+using session_query::CountedQuery;
+using session_query::FirstObject;
+using session_query::ItemAt;
+using session_query::Lookup;
 using session_query::QuotedLiteral;
 
 namespace {
@@ -67,19 +72,16 @@ bool NXSession::_getUserPersonalFolder(RepoType area, bool category, ISInfoObjec
       zq_utf8string("select SI_CUID, SI_PROGID from ci_infoobjects where SI_PROGID = '") + where->kind +
       "' AND SI_PARENTID = " + std::to_string(where->parentId).c_str() +
       " AND SI_NAME = " + QuotedLiteral(name);
-  CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("Query favorite folder failed in _getUserPersonalFolder", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("get info object count failed in _getUserPersonalFolder", err);
-  }
-  if (count < 1) return HandleError("get personal folder item failed in _getUserPersonalFolder", err);
   CComPtr<ISInfoObject> first;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &first)) || first == nullptr) {
-    return HandleError("get favorite folder item failed in _getUserPersonalFolder", err);
+  const Lookup lookup = FirstObject(m_infoStore, query.c_str(),
+                                    {"Query favorite folder failed in _getUserPersonalFolder",
+                                     "get info object count failed in _getUserPersonalFolder",
+                                     "get favorite folder item failed in _getUserPersonalFolder"},
+                                    first, err);
+  if (lookup == Lookup::NotFound) {
+    return HandleError("get personal folder item failed in _getUserPersonalFolder", err);
   }
+  if (lookup != Lookup::Found) return false;
   *root = first.Detach();
   return true;
 }
@@ -104,16 +106,14 @@ bool NXSession::_getFolders(RepoType area, std::vector<Folder>& folders, bool do
   }
   if (!_checkInfoStore(err)) return false;
   CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("Query folders failed in _getFolders", err);
-  }
   LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("get info object count faield in _getFolders", err);
+  if (!CountedQuery(m_infoStore, query.c_str(), "Query folders failed in _getFolders",
+                    "get info object count faield in _getFolders", found, count, err)) {
+    return false;
   }
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(found->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!ItemAt(found, i, item)) {
       return HandleError("get info object item faield in _getFolders", err);
     }
     CComBSTR title;

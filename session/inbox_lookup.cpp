@@ -10,11 +10,13 @@
 #include "session/document_kinds.h"
 #include "session/document_reading.h"
 #include "session/query_literal.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
-using document_reading::ItemAt;
-using document_reading::RunQuery;
+using session_query::CountedQuery;
+using session_query::ItemAt;
+using session_query::RunQuery;
 
 namespace {
 
@@ -24,10 +26,8 @@ constexpr document_reading::PluginExtensionSteps kInboxPluginSteps{
     "get plugin file extension item failed in FindInboxDocument",
 };
 
-bool CountOf(ISInfoObjects* objects, LONG& count, zq_utf8string& err) {
-  if (SUCCEEDED(objects->get_Count(&count))) return true;
-  return NXSession::HandleError("get object count failed in FindInboxDocument", err);
-}
+constexpr char kQueryFailed[] = "query objects failed in FindInboxDocument";
+constexpr char kCountFailed[] = "get object count failed in FindInboxDocument";
 
 #ifdef TESSARAN_LINE32
 // progId := the object-kind identifier of the document `targetId`. This line
@@ -39,8 +39,8 @@ bool TargetKind(ISInfoStore* store, int32_t targetId, zq_utf8string& progId, zq_
   LONG count = 0;
   CComPtr<ISInfoObject> target;
   CComBSTR kind;
-  if (!RunQuery(store, query, found) || FAILED(found->get_Count(&count)) || count < 1 || !ItemAt(found, 1, target) ||
-      FAILED(target->get_ProgID(&kind))) {
+  if (!RunQuery(store, query.c_str(), found) || FAILED(found->get_Count(&count)) || count < 1 ||
+      !ItemAt(found, 1, target) || FAILED(target->get_ProgID(&kind))) {
     return NXSession::HandleError("unable to get the progid of the original document", err);
   }
   progId = WideToUtf8(kind);
@@ -89,9 +89,10 @@ bool NXSession::FindInboxDocument(int32_t targetId, const zq_utf8string& name, c
                                 place + " AND SI_TARGETID = " + std::to_string(targetId) + " AND " + kinds +
                                 " ORDER BY SI_CREATION_TIME DESC";
   CComPtr<ISInfoObjects> linked;
-  if (!RunQuery(m_infoStore, linkQuery, linked)) return HandleError("query objects failed in FindInboxDocument", err);
   LONG count = 0;
-  if (!CountOf(linked, count, err)) return false;
+  if (!CountedQuery(m_infoStore, linkQuery.c_str(), kQueryFailed, kCountFailed, linked, count, err)) {
+    return false;
+  }
   if (count >= 1) {
     CComPtr<ISInfoObject> newest;
     if (!ItemAt(linked, 1, newest)) return HandleError("get object item failed in FindInboxDocument", err);
@@ -108,8 +109,9 @@ bool NXSession::FindInboxDocument(int32_t targetId, const zq_utf8string& name, c
                                  " AND SI_NAME LIKE " + session_query::QuotedLiteral(pattern).str() + " AND " +
                                  kinds;
   CComPtr<ISInfoObjects> titled;
-  if (!RunQuery(m_infoStore, titleQuery, titled)) return HandleError("query objects failed in FindInboxDocument", err);
-  if (!CountOf(titled, count, err)) return false;
+  if (!CountedQuery(m_infoStore, titleQuery.c_str(), kQueryFailed, kCountFailed, titled, count, err)) {
+    return false;
+  }
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> candidate;
     if (!ItemAt(titled, i, candidate)) return HandleError("get object item failed in FindInboxDocument", err);

@@ -18,11 +18,14 @@
 #include "session/query_literal.h"
 #include "session/session_process.h"
 #include "session/ssafe_array.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
 using session_core::LogError;
+using session_query::CountedQuery;
 using session_query::DoubledQuotes;
+using session_query::ItemAt;
 
 namespace {
 
@@ -60,21 +63,6 @@ zq_utf8string In(const char* step, const char* member) { return zq_utf8string(st
 
 zq_utf8string Decimal(int32_t value) { return zq_utf8string(std::to_string(value)); }
 
-// Runs a query: `found` holds its objects and `count` how many there are.
-// `queryFailed` and `countFailed` are the context texts of the two steps; what
-// an empty result means is the caller's to say.
-bool RunQuery(ISInfoStore* store, const zq_utf8string& query, const zq_utf8string& queryFailed,
-              const zq_utf8string& countFailed, CComPtr<ISInfoObjects>& found, LONG& count,
-              zq_utf8string& err) {
-  found.Release();
-  count = 0;
-  if (FAILED(store->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return NXSession::HandleError(queryFailed, err);
-  }
-  if (FAILED(found->get_Count(&count))) return NXSession::HandleError(countFailed, err);
-  return true;
-}
-
 // The parent of the corporate folder a new document goes to: the object
 // whose id the folder text reads as, else the top-level corporate folder of
 // that name. The caller has cleaned the text.
@@ -86,13 +74,15 @@ bool CorporateFolderId(ISInfoStore* store, const zq_utf8string& folder, int32_t&
     LogError(refusal);
     return false;
   }
+  const zq_utf8string queryFailed = In("query  folder failed", member);
+  const zq_utf8string countFailed = In("get info object count failed", member);
   CComPtr<ISInfoObjects> found;
   LONG count = 0;
   const int32_t byId = px_atol(folder);
   if (byId != 0) {
-    if (!RunQuery(store, "select SI_ID from ci_infoobjects where SI_ID = " + Decimal(byId),
-                  In("query  folder failed", member), In("get info object count failed", member), found,
-                  count, err)) {
+    const zq_utf8string byIdQuery = "select SI_ID from ci_infoobjects where SI_ID = " + Decimal(byId);
+    if (!CountedQuery(store, byIdQuery.c_str(), queryFailed.c_str(), countFailed.c_str(), found, count,
+                      err)) {
       return false;
     }
   }
@@ -100,8 +90,7 @@ bool CorporateFolderId(ISInfoStore* store, const zq_utf8string& folder, int32_t&
     const zq_utf8string byName =
         "select SI_ID, SI_NAME, SI_PARENTID from ci_infoobjects where SI_PARENTID = " +
         Decimal(kCorporateRootId) + " AND SI_NAME = '" + DoubledQuotes(folder) + "'";
-    if (!RunQuery(store, byName, In("query  folder failed", member),
-                  In("get info object count failed", member), found, count, err)) {
+    if (!CountedQuery(store, byName.c_str(), queryFailed.c_str(), countFailed.c_str(), found, count, err)) {
       return false;
     }
   }
@@ -110,9 +99,7 @@ bool CorporateFolderId(ISInfoStore* store, const zq_utf8string& folder, int32_t&
     return false;
   }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return NXSession::HandleError(In("get info object item failed", member), err);
-  }
+  if (!ItemAt(found, 1, item)) return NXSession::HandleError(In("get info object item failed", member), err);
   LONG id = 0;
   if (FAILED(item->get_ID(&id))) {
     return NXSession::HandleError(In("get info object CUID failed", member), err);
@@ -128,9 +115,9 @@ bool StoredDocumentParentId(ISInfoStore* store, const char* member, const zq_utf
                             int32_t docId, int32_t& parentId, zq_utf8string& err) {
   CComPtr<ISInfoObjects> found;
   LONG count = 0;
-  if (!RunQuery(store, "select SI_PARENTID, SI_ID from ci_infoobjects where si_id = " + Decimal(docId),
-                In("query  document failed", member), In("get document count failed", member), found, count,
-                err)) {
+  const zq_utf8string query = "select SI_PARENTID, SI_ID from ci_infoobjects where si_id = " + Decimal(docId);
+  if (!CountedQuery(store, query.c_str(), In("query  document failed", member).c_str(),
+                    In("get document count failed", member).c_str(), found, count, err)) {
     return false;
   }
   if (count < 1) {
@@ -142,9 +129,7 @@ bool StoredDocumentParentId(ISInfoStore* store, const char* member, const zq_utf
     return false;
   }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return NXSession::HandleError(In("get document item failed", member), err);
-  }
+  if (!ItemAt(found, 1, item)) return NXSession::HandleError(In("get document item failed", member), err);
   LONG id = 0;
   if (FAILED(item->get_ParentID(&id))) {
     return NXSession::HandleError(In("get document parent ID failed", member), err);
@@ -278,8 +263,8 @@ bool NXSession::_checkOverwrite(OLECHAR* progId, Document& doc, int32_t parentId
   }
   CComPtr<ISInfoObjects> found;
   LONG count = 0;
-  if (!RunQuery(m_infoStore, query, "query info object failed in _checkOverwrite",
-                "get info object count failed in _checkOverwrite", found, count, err)) {
+  if (!CountedQuery(m_infoStore, query.c_str(), "query info object failed in _checkOverwrite",
+                    "get info object count failed in _checkOverwrite", found, count, err)) {
     return false;
   }
   if (count < 1) return true;
@@ -290,9 +275,7 @@ bool NXSession::_checkOverwrite(OLECHAR* progId, Document& doc, int32_t parentId
     return false;
   }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get info object item failed in _checkOverwrite", err);
-  }
+  if (!ItemAt(found, 1, item)) return HandleError("get info object item failed in _checkOverwrite", err);
   // Only texts that were given replace the stored ones.
   if (px_strcmp(doc.description, "") != 0) item->put_Description(CComBSTR(doc.description.c_str()));
   if (px_strcmp(doc.keywords, "") != 0) item->put_Keywords(CComBSTR(doc.keywords.c_str()));
@@ -469,7 +452,7 @@ bool NXSession::_addDocumentToCategories(RepoType /*repoType*/, ISInfoObjects* c
   }
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(categories->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!ItemAt(categories, i, item)) {
       return HandleError("get category item in _addDocumentToCategories", err);
     }
     // The lists change in memory; the commit below stores them together.

@@ -10,6 +10,7 @@
 
 #include "session/query_literal.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
@@ -110,12 +111,11 @@ bool NXSession::_performOverwrite(ISInfoObject* object, int32_t parentId, bool o
                               "' AND SI_PARENTID = " + zq_utf8string(std::to_string(parentId)) +
                               " AND SI_PROGID = '" + DoubledQuotes(WideToUtf8(progId)) + "'";
   CComPtr<ISInfoObjects> older;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &older)) || older == nullptr) {
-    return HandleError("query info object failed in _performOverwrite", err);
-  }
   LONG count = 0;
-  if (FAILED(older->get_Count(&count))) {
-    return HandleError("get info object count failed in _performOverwrite", err);
+  if (!session_query::CountedQuery(m_infoStore, query.c_str(),
+                                   "query info object failed in _performOverwrite",
+                                   "get info object count failed in _performOverwrite", older, count, err)) {
+    return false;
   }
   if (count < 1) return true;
   // Only the first match goes; its removal is committed at once.

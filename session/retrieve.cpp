@@ -13,10 +13,15 @@
 #include "session/frs_file_manager.h"
 #include "session/query_literal.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
 using session_core::LogError;
+using session_query::CountedQuery;
+using session_query::FirstObject;
+using session_query::ItemAt;
+using session_query::Lookup;
 
 namespace {
 
@@ -46,6 +51,18 @@ class ArrayDataAccess {
   bool open_;
 };
 
+// item := the one object `query` returns. A query that returns none, or
+// several, is no answer and fails with the count step's text.
+bool OnlyObject(ISInfoStore* store, const zq_utf8string& query, const session_query::FirstObjectSteps& steps,
+                CComPtr<ISInfoObject>& item, zq_utf8string& err) {
+  CComPtr<ISInfoObjects> found;
+  LONG count = 0;
+  if (!CountedQuery(store, query.c_str(), steps.query, steps.count, found, count, err)) return false;
+  if (count != 1) return NXSession::HandleError(steps.count, err);
+  if (!ItemAt(found, 1, item)) return NXSession::HandleError(steps.item, err);
+  return true;
+}
+
 }  // namespace
 
 bool NXSession::RetrieveDocumentContent(int32_t id, zq_utf8string& content, AnalyticImportInfo& info,
@@ -70,22 +87,14 @@ bool NXSession::RetrieveDocumentContent(zq_utf8string& cuid, zq_utf8string& cont
 bool NXSession::_retrieveDocumentContent(OLECHAR* query, zq_utf8string& content, AnalyticImportInfo& info,
                                          zq_utf8string& err) {
   if (!_checkInfoStore(err)) return false;
-  CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query), &found)) || found == nullptr) {
-    return HandleError("queyr object failed in _retriveDocumentContent", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("get info object count failed in _retriveDocumentContent", err);
-  }
-  if (count < 1) {
-    HandleError("info object count is zero in _retriveDocumentContent");
-    return false;
-  }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get info object item failed in _retriveDocumentContent", err);
-  }
+  const Lookup lookup = FirstObject(m_infoStore, query,
+                                    {"queyr object failed in _retriveDocumentContent",
+                                     "get info object count failed in _retriveDocumentContent",
+                                     "get info object item failed in _retriveDocumentContent"},
+                                    item, err);
+  if (lookup == Lookup::NotFound) HandleError("info object count is zero in _retriveDocumentContent");
+  if (lookup != Lookup::Found) return false;
   CComBSTR cuid;
   if (FAILED(item->get_CUID(&cuid))) return HandleError("get cuid failed in _retrieveDocumentContent", err);
   info.SetAnalyticCUID(WideToUtf8(cuid));
@@ -176,21 +185,16 @@ bool NXSession::_retrieveDocumentContent(OLECHAR* query, zq_utf8string& content,
 
 bool NXSession::RefreshDocument(int32_t id, zq_utf8string& err) {
   if (!_checkSessionValid(err) || !_checkInfoStore(err)) return false;
-  CComPtr<ISInfoObjects> found;
   const std::string query = kScheduleQuery + std::to_string(id);
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("queyr object failed in RefreshDocument", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) return HandleError("get count failed in RefreshDocument", err);
-  if (count < 1) {
-    HandleError("get count failed in RefreshDocument");
-    return false;
-  }
+  CComPtr<ISInfoObjects> found;
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get info object item failed in RefreshDocument", err);
-  }
+  const Lookup lookup =
+      FirstObject(m_infoStore, query.c_str(),
+                  {"queyr object failed in RefreshDocument", "get count failed in RefreshDocument",
+                   "get info object item failed in RefreshDocument"},
+                  found, item, err);
+  if (lookup == Lookup::NotFound) HandleError("get count failed in RefreshDocument");
+  if (lookup != Lookup::Found) return false;
   CComPtr<ISSchedulingInfo> schedule;
   if (FAILED(item->get_SchedulingInfo(&schedule)) || schedule == nullptr) {
     return HandleError("get scheduling info failed in RefreshDocument", err);
@@ -207,19 +211,14 @@ bool NXSession::RefreshDocument(int32_t id, zq_utf8string& err) {
 
 bool NXSession::GetLastUpdateDate(const zq_utf8string& cuid, double& date, zq_utf8string& err) {
   if (!_checkSessionValid(err) || !_checkInfoStore(err)) return false;
-  CComPtr<ISInfoObjects> found;
-  const zq_utf8string query = kUpdateTimeQuery + session_query::QuotedLiteral(cuid);
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("query object failed in GetLastUpdateDate", err);
-  }
-  // Exactly one object: a CUID that names none, or several, is no answer.
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count)) || count != 1) {
-    return HandleError("get info object count failed in GetLastUpdateDate", err);
-  }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get info object item failed in GetLastUpdateDate", err);
+  const zq_utf8string query = kUpdateTimeQuery + session_query::QuotedLiteral(cuid);
+  if (!OnlyObject(
+          m_infoStore, query,
+          {"query object failed in GetLastUpdateDate", "get info object count failed in GetLastUpdateDate",
+           "get info object item failed in GetLastUpdateDate"},
+          item, err)) {
+    return false;
   }
   double updated = 0;
   if (!_getDateProperty(item, CComBSTR(WP_SI_UPDATE_TS_W), updated, err)) {
@@ -232,18 +231,14 @@ bool NXSession::GetLastUpdateDate(const zq_utf8string& cuid, double& date, zq_ut
 bool NXSession::ImportAttachedFile(const zq_utf8string& cuid, const zq_utf8string& localPath, double& date,
                                    zq_utf8string& err) {
   if (!_checkSessionValid(err) || !_checkInfoStore(err)) return false;
-  CComPtr<ISInfoObjects> found;
-  const zq_utf8string query = kAttachedFileQuery + session_query::QuotedLiteral(cuid);
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("query object failed in ImportAttachedFile", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count)) || count != 1) {
-    return HandleError("get info object count failed in ImportAttachedFile", err);
-  }
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get info object item failed in ImportAttachedFile", err);
+  const zq_utf8string query = kAttachedFileQuery + session_query::QuotedLiteral(cuid);
+  if (!OnlyObject(
+          m_infoStore, query,
+          {"query object failed in ImportAttachedFile", "get info object count failed in ImportAttachedFile",
+           "get info object item failed in ImportAttachedFile"},
+          item, err)) {
+    return false;
   }
   double updated = 0;
   if (!_getDateProperty(item, CComBSTR(WP_SI_UPDATE_TS_W), updated, err)) {

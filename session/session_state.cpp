@@ -10,13 +10,15 @@
 //       objectIds              bag, only when the record has ids
 //         SI_TOTAL             M
 //         "1" .. "M"           long
+#include "session/session_state.h"
+
 #include <atomic>
 #include <string>
 
 #include "ci/records.h"
 #include "rendohelper/property_names.h"
 #include "session/session_process.h"
-#include "session/session_state.h"
+#include "session/store_query.h"
 #include "tessaran/nxsession.h"
 
 using session_core::LogError;
@@ -47,6 +49,26 @@ bool CountFits(ISProperties* bag, int32_t count, zq_utf8string& err) {
   err = "the stored session state has an invalid SI_TOTAL property";
   LogError("the stored session state has an invalid SI_TOTAL property in _getAuthObjIds");
   return false;
+}
+
+// The context texts of ReadBagValue's steps.
+struct BagValueSteps {
+  const char* property;  // the property of that name
+  const char* value;     // its value
+  const char* type;      // the value's conversion
+};
+
+// value := the property `name` of `bag` converted to `type`. False after a
+// failed step, reported through NXSession::HandleError with that step's text.
+bool ReadBagValue(ISProperties* bag, const OLECHAR* name, VARTYPE type, const BagValueSteps& steps,
+                  CComVariant& value, zq_utf8string& err) {
+  CComPtr<ISProperty> property;
+  if (FAILED(bag->get_Item(CComVariant(name), &property)) || property == nullptr) {
+    return NXSession::HandleError(steps.property, err);
+  }
+  if (FAILED(property->get_Value(&value))) return NXSession::HandleError(steps.value, err);
+  if (FAILED(value.ChangeType(type))) return NXSession::HandleError(steps.type, err);
+  return true;
 }
 
 }  // namespace
@@ -116,23 +138,18 @@ bool NXSession::_getSessionTempFolderPropertyBag(ISInfoObject** out, zq_utf8stri
   if (FAILED(m_infoStore->get_TemporaryFolderID(&folderId))) {
     return HandleError("get Session folder ID failed in _getSessionTempFolderObject", err);
   }
-  const std::string query = "Select lq_auth_obj_ids from ci_infoobjects where si_id = " + std::to_string(folderId);
-  CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("get Session folder object failed in _getSessionTempFolderObject", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("get Session folder objects count failed in _getSessionTempFolderObject", err);
-  }
-  if (count < 1) {
-    LogError("can not get session temp file folder in GetSessionState");
-    return false;
-  }
+  const std::string query =
+      "Select lq_auth_obj_ids from ci_infoobjects where si_id = " + std::to_string(folderId);
   CComPtr<ISInfoObject> folder;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &folder)) || folder == nullptr) {
-    return HandleError("get Session folder object failed in _getSessionTempFolderObject", err);
-  }
+  const session_query::Lookup lookup =
+      session_query::FirstObject(m_infoStore, query.c_str(),
+                                 {"get Session folder object failed in _getSessionTempFolderObject",
+                                  "get Session folder objects count failed in _getSessionTempFolderObject",
+                                  "get Session folder object failed in _getSessionTempFolderObject"},
+                                 folder, err);
+  if (lookup == session_query::Lookup::NotFound)
+    LogError("can not get session temp file folder in GetSessionState");
+  if (lookup != session_query::Lookup::Found) return false;
   *out = folder.Detach();
   return true;
 }
@@ -288,40 +305,39 @@ bool NXSession::_setAuthObjIds(ISProperties* bag, const OBVarSeq<ci_AuthObjIds>&
 // ---- Property-bag helpers ------------------------------------------------------------
 
 bool NXSession::_getBooleanVariable(const OLECHAR* name, ISProperties* bag, bool& out, zq_utf8string& err) {
-  CComPtr<ISProperty> property;
-  if (FAILED(bag->get_Item(CComVariant(name), &property)) || property == nullptr) {
-    return HandleError("can not get property in _getBooleanVariable", err);
-  }
   CComVariant value;
-  if (FAILED(property->get_Value(&value))) return HandleError("can not get property value in _getBooleanVariable", err);
-  if (FAILED(value.ChangeType(VT_BOOL))) {
-    return HandleError("can not change property type to VT_BOOL in _getBooleanVariable", err);
+  if (!ReadBagValue(
+          bag, name, VT_BOOL,
+          {"can not get property in _getBooleanVariable", "can not get property value in _getBooleanVariable",
+           "can not change property type to VT_BOOL in _getBooleanVariable"},
+          value, err)) {
+    return false;
   }
   out = value.boolVal != 0;
   return true;
 }
 
 bool NXSession::_getLongVariable(const OLECHAR* name, ISProperties* bag, int32_t& out, zq_utf8string& err) {
-  CComPtr<ISProperty> property;
-  if (FAILED(bag->get_Item(CComVariant(name), &property)) || property == nullptr) {
-    return HandleError("can not get property in _getLongVariable", err);
-  }
   CComVariant value;
-  if (FAILED(property->get_Value(&value))) return HandleError("can not get property value in _getLongVariable", err);
-  if (FAILED(value.ChangeType(VT_I4))) return HandleError("can not change property type to VT_I4 in _getLongVariable", err);
+  if (!ReadBagValue(
+          bag, name, VT_I4,
+          {"can not get property in _getLongVariable", "can not get property value in _getLongVariable",
+           "can not change property type to VT_I4 in _getLongVariable"},
+          value, err)) {
+    return false;
+  }
   out = value.lVal;
   return true;
 }
 
 bool NXSession::_getTotalPropertyCount(ISProperties* bag, int32_t& out, zq_utf8string& err) {
-  CComPtr<ISProperty> property;
-  if (FAILED(bag->get_Item(CComVariant(WP_SI_TOTAL_W), &property)) || property == nullptr) {
-    return HandleError("can not get SI_TOTAL property in _getTotalPropertyCount", err);
-  }
   CComVariant value;
-  if (FAILED(property->get_Value(&value))) return HandleError("can not get property value in _getTotalPropertyCount", err);
-  if (FAILED(value.ChangeType(VT_I4))) {
-    return HandleError("can not change property type to VT_I4 in _getTotalPropertyCount", err);
+  if (!ReadBagValue(bag, WP_SI_TOTAL_W, VT_I4,
+                    {"can not get SI_TOTAL property in _getTotalPropertyCount",
+                     "can not get property value in _getTotalPropertyCount",
+                     "can not change property type to VT_I4 in _getTotalPropertyCount"},
+                    value, err)) {
+    return false;
   }
   out = value.lVal;
   return true;

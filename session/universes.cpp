@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "quastelw/datetime.h"
-#include "session/local_seconds.h"
 #include "rendohelper/property_names.h"
+#include "session/local_seconds.h"
 #include "session/query_literal.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
@@ -39,11 +40,11 @@ CComBSTR RightsName(int32_t id) { return CComBSTR(("#" + std::to_string(id)).c_s
 bool NXSession::GetUniverseList(std::vector<Universe>& universes, zq_utf8string& err) {
   if (!_checkSessionValid(err) || !_checkInfoStore(err)) return false;
   CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(kUniversesQuery), &found)) || found == nullptr) {
-    return HandleError("query infostore failed in GetUniverseList", err);
-  }
   LONG count = 0;
-  if (FAILED(found->get_Count(&count))) return HandleError("get info object count failed in GetUniverseList", err);
+  if (!session_query::CountedQuery(m_infoStore, kUniversesQuery, "query infostore failed in GetUniverseList",
+                                   "get info object count failed in GetUniverseList", found, count, err)) {
+    return false;
+  }
   if (count <= 0) return true;
 
   // Only the records this call appends get folder names.
@@ -51,7 +52,7 @@ bool NXSession::GetUniverseList(std::vector<Universe>& universes, zq_utf8string&
   zq_utf8string folderQuery = kFoldersQueryStart;
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(found->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!session_query::ItemAt(found, i, item)) {
       return HandleError("get info object item failed in GetUniverseList", err);
     }
     CComBSTR cuid;
@@ -83,14 +84,15 @@ bool NXSession::GetUniverseList(std::vector<Universe>& universes, zq_utf8string&
   folderQuery += ")";
 
   CComPtr<ISInfoObjects> folders;
-  if (FAILED(m_infoStore->Query(CComBSTR(folderQuery.c_str()), &folders)) || folders == nullptr) {
-    return HandleError("query universe folder failed in GetUniverseList", err);
-  }
   LONG folderCount = 0;
-  if (FAILED(folders->get_Count(&folderCount))) return HandleError("get folder count failed in GetUniverseList", err);
+  if (!session_query::CountedQuery(m_infoStore, folderQuery.c_str(),
+                                   "query universe folder failed in GetUniverseList",
+                                   "get folder count failed in GetUniverseList", folders, folderCount, err)) {
+    return false;
+  }
   for (LONG i = 1; i <= folderCount; ++i) {
     CComPtr<ISInfoObject> folder;
-    if (FAILED(folders->get_Item(CComVariant(i), &folder)) || folder == nullptr) {
+    if (!session_query::ItemAt(folders, i, folder)) {
       return HandleError("get folder item failed in GetUniverseList", err);
     }
     // A folder whose title cannot be read names its universes with "".

@@ -9,10 +9,15 @@
 #include "lqtools/text.h"
 #include "session/query_literal.h"
 #include "session/session_process.h"
+#include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
 
 using session_core::LogError;
+using session_query::CountedQuery;
+using session_query::FirstObject;
+using session_query::ItemAt;
+using session_query::Lookup;
 
 namespace {
 
@@ -32,19 +37,14 @@ bool NXSession::_isSupervisorSession(zq_utf8string& err) {
   int32_t userId = 0;
   if (!_getUserID(userId, err)) return false;
   if (m_infoStore == nullptr) return false;
-  CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(kAdministratorsQuery), &found)) || found == nullptr) {
-    return HandleError("query administrators group failed in IsSupervisorSession", err);
-  }
-  LONG count = 0;
-  if (FAILED(found->get_Count(&count))) {
-    return HandleError("get administrators group count failed in IsSupervisorSession", err);
-  }
   // A user who may not see the group is no administrator.
-  if (count < 1) return false;
   CComPtr<ISInfoObject> item;
-  if (FAILED(found->get_Item(CComVariant(int32_t{1}), &item)) || item == nullptr) {
-    return HandleError("get administrators group object failed in IsSupervisorSession", err);
+  if (FirstObject(m_infoStore, kAdministratorsQuery,
+                  {"query administrators group failed in IsSupervisorSession",
+                   "get administrators group count failed in IsSupervisorSession",
+                   "get administrators group object failed in IsSupervisorSession"},
+                  item, err) != Lookup::Found) {
+    return false;
   }
   CComQIPtr<ISUserGroup> group(item.p);
   if (group == nullptr) {
@@ -100,16 +100,14 @@ bool NXSession::_containUserInGroup(ISUserGroup* group, int32_t userId, bool& fo
   // One query for all the group's subgroups not searched yet.
   CComPtr<ISInfoObjects> subgroupObjects;
   const std::string query = kSubgroupsQueryStart + ids + ")";
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &subgroupObjects)) || subgroupObjects == nullptr) {
-    return HandleError("query sub groups failed in _containUserInGroup", err);
-  }
   LONG found32 = 0;
-  if (FAILED(subgroupObjects->get_Count(&found32))) {
-    return HandleError("get sub group count failed in _containUserInGroup", err);
+  if (!CountedQuery(m_infoStore, query.c_str(), "query sub groups failed in _containUserInGroup",
+                    "get sub group count failed in _containUserInGroup", subgroupObjects, found32, err)) {
+    return false;
   }
   for (LONG i = 1; i <= found32; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(subgroupObjects->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!ItemAt(subgroupObjects, i, item)) {
       return HandleError("get sub group item failed in _containUserInGroup", err);
     }
     CComQIPtr<ISUserGroup> subgroup(item.p);
@@ -147,14 +145,14 @@ bool NXSession::_getUserList(std::vector<UserI>& users, const zq_utf8string& pat
   if (!pattern.empty() && pattern != "*") query += " AND SI_NAME LIKE '%" + session_query::DoubledQuotes(pattern) + "%'";
   query += " ORDER BY SI_NAME ASC";
   CComPtr<ISInfoObjects> found;
-  if (FAILED(m_infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr) {
-    return HandleError("query users failed in _getUserList", err);
-  }
   LONG count = 0;
-  if (FAILED(found->get_Count(&count))) return HandleError("get count from info objects failed in _getUserList", err);
+  if (!CountedQuery(m_infoStore, query.c_str(), "query users failed in _getUserList",
+                    "get count from info objects failed in _getUserList", found, count, err)) {
+    return false;
+  }
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
-    if (FAILED(found->get_Item(CComVariant(i), &item)) || item == nullptr) {
+    if (!ItemAt(found, i, item)) {
       return HandleError("get info object item failed in _getUserList", err);
     }
     CComBSTR title;

@@ -19,15 +19,7 @@ void OBUnmarshal(ASFTypes_ObjectInfos& value, OBReadPos& pos, bool swap) {
   OBUnmarshalMembers(pos, swap, value.hostName, value.platformId, value.processId, value.objectIOR);
 }
 
-void OBMarshalCount(const ASFTypes_UTF8StringSeqSeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-
-void OBMarshal(const ASFTypes_UTF8StringSeqSeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-
-void OBUnmarshal(ASFTypes_UTF8StringSeqSeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinTextSequenceSize);
-}
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(ASFTypes_UTF8StringSeqSeq, kMinTextSequenceSize)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(ASFTypes_ObjectInfos, ASFTypes__tc_ObjectInfos)
 TESSARAN_IDL_DEFINE_VALUE_ANY(ASFTypes_UTF8StringSeq, ASFTypes__tc_seq_UTF8String)

@@ -13,49 +13,10 @@ TESSARAN_IDL_DEFINE_EXCEPTION_MEMBERS(ASFTypes_EntityHome::NotHostedEntity,
 TESSARAN_IDL_DEFINE_EXCEPTION_MEMBERS(ASFTypes_EntityHome::NotExposedEntity,
                                       "IDL:ASFTypes/EntityHome/NotExposedEntity:1.0")
 
-namespace {
-
 // The three exceptions have no members: each is its repository id.
-template <class E>
-void CountException(CORBA_ULong& size) {
-  OBMarshalCount(E::_OB_id(), size);
-}
-template <class E>
-void WriteException(OBWritePos& pos) {
-  OBMarshal(E::_OB_id(), pos);
-}
-
-}  // namespace
-
-void OBMarshalCount(const ASFTypes_EntityHome::EntityNotAvailable&, CORBA_ULong& size) {
-  CountException<ASFTypes_EntityHome::EntityNotAvailable>(size);
-}
-void OBMarshal(const ASFTypes_EntityHome::EntityNotAvailable&, OBWritePos& pos) {
-  WriteException<ASFTypes_EntityHome::EntityNotAvailable>(pos);
-}
-void OBUnmarshal(ASFTypes_EntityHome::EntityNotAvailable&, OBReadPos& pos, bool swap) {
-  OBUnmarshalExceptionId(pos, swap);
-}
-
-void OBMarshalCount(const ASFTypes_EntityHome::NotHostedEntity&, CORBA_ULong& size) {
-  CountException<ASFTypes_EntityHome::NotHostedEntity>(size);
-}
-void OBMarshal(const ASFTypes_EntityHome::NotHostedEntity&, OBWritePos& pos) {
-  WriteException<ASFTypes_EntityHome::NotHostedEntity>(pos);
-}
-void OBUnmarshal(ASFTypes_EntityHome::NotHostedEntity&, OBReadPos& pos, bool swap) {
-  OBUnmarshalExceptionId(pos, swap);
-}
-
-void OBMarshalCount(const ASFTypes_EntityHome::NotExposedEntity&, CORBA_ULong& size) {
-  CountException<ASFTypes_EntityHome::NotExposedEntity>(size);
-}
-void OBMarshal(const ASFTypes_EntityHome::NotExposedEntity&, OBWritePos& pos) {
-  WriteException<ASFTypes_EntityHome::NotExposedEntity>(pos);
-}
-void OBUnmarshal(ASFTypes_EntityHome::NotExposedEntity&, OBReadPos& pos, bool swap) {
-  OBUnmarshalExceptionId(pos, swap);
-}
+TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(ASFTypes_EntityHome::EntityNotAvailable)
+TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(ASFTypes_EntityHome::NotHostedEntity)
+TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(ASFTypes_EntityHome::NotExposedEntity)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(ASFTypes_EntityHome::EntityNotAvailable,
                               ASFTypes_EntityHome__tc_EntityNotAvailable)

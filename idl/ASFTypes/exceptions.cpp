@@ -33,23 +33,8 @@ void OBUnmarshal(ASFTypes_MethodNotImplemented& value, OBReadPos& pos, bool swap
   OBUnmarshalMembers(pos, swap, value.method, value.description);
 }
 
-void OBMarshalCount(const ASFTypes_TalkyNotAvailable&, CORBA_ULong& size) {
-  OBMarshalCount(ASFTypes_TalkyNotAvailable::_OB_id(), size);
-}
-void OBMarshal(const ASFTypes_TalkyNotAvailable&, OBWritePos& pos) {
-  OBMarshal(ASFTypes_TalkyNotAvailable::_OB_id(), pos);
-}
-void OBUnmarshal(ASFTypes_TalkyNotAvailable&, OBReadPos& pos, bool swap) {
-  OBUnmarshalExceptionId(pos, swap);
-}
-
-void OBMarshalCount(const ASFTypes_TalkyNotRemoved&, CORBA_ULong& size) {
-  OBMarshalCount(ASFTypes_TalkyNotRemoved::_OB_id(), size);
-}
-void OBMarshal(const ASFTypes_TalkyNotRemoved&, OBWritePos& pos) {
-  OBMarshal(ASFTypes_TalkyNotRemoved::_OB_id(), pos);
-}
-void OBUnmarshal(ASFTypes_TalkyNotRemoved&, OBReadPos& pos, bool swap) { OBUnmarshalExceptionId(pos, swap); }
+TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(ASFTypes_TalkyNotAvailable)
+TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(ASFTypes_TalkyNotRemoved)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(ASFTypes_DeprecatedMethod, ASFTypes__tc_DeprecatedMethod)
 TESSARAN_IDL_DEFINE_VALUE_ANY(ASFTypes_MethodNotImplemented, ASFTypes__tc_MethodNotImplemented)

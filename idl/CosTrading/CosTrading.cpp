@@ -43,29 +43,9 @@ void OBUnmarshal(CosTrading_Offer& value, OBReadPos& pos, bool swap) {
   OBUnmarshal(value.properties, pos, swap);
 }
 
-void OBMarshalCount(const CosTrading_PropertySeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-void OBMarshal(const CosTrading_PropertySeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(CosTrading_PropertySeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinPropertySize);
-}
-
-void OBMarshalCount(const CosTrading_OfferSeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-void OBMarshal(const CosTrading_OfferSeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(CosTrading_OfferSeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinOfferSize);
-}
-
-void OBMarshalCount(const CosTrading_PolicySeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-void OBMarshal(const CosTrading_PolicySeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(CosTrading_PolicySeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinPropertySize);
-}
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(CosTrading_PropertySeq, kMinPropertySize)
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(CosTrading_OfferSeq, kMinOfferSize)
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(CosTrading_PolicySeq, kMinPropertySize)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(CosTrading_Property, CosTrading__tc_Property)
 TESSARAN_IDL_DEFINE_VALUE_ANY(CosTrading_PropertySeq, CosTrading__tc_seq_Property)

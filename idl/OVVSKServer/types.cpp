@@ -17,13 +17,7 @@ void OBUnmarshal(OVVSKServer_Blob& value, OBReadPos& pos, bool swap) {
   OBUnmarshalMembers(pos, swap, value.mimeType, value.blobContent);
 }
 
-void OBMarshalCount(const OVVSKServer_BlobSeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-void OBMarshal(const OVVSKServer_BlobSeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(OVVSKServer_BlobSeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinBlobSize);
-}
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(OVVSKServer_BlobSeq, kMinBlobSize)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(OVVSKServer_Blob, OVVSKServer__tc_Blob)
 TESSARAN_IDL_DEFINE_VALUE_ANY(OVVSKServer_BlobSeq, OVVSKServer__tc_seq_Blob)

@@ -96,6 +96,23 @@ bool OBExtractEnum(const CORBA_Any& any, CORBA_TypeCode_ptr tc, E& value) {
   void OBMarshal(const T& value, OBWritePos& pos);        \
   void OBUnmarshal(T& value, OBReadPos& pos, bool swap);
 
+// Their definitions for a sequence T of generated elements, MIN_ELEMENT_SIZE
+// being the fewest bytes one element takes on the wire (see
+// OBUnmarshalElements).
+#define TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(T, MIN_ELEMENT_SIZE)                                 \
+  void OBMarshalCount(const T& value, CORBA_ULong& size) { OBMarshalCountElements(value, size); } \
+  void OBMarshal(const T& value, OBWritePos& pos) { OBMarshalElements(value, pos); }              \
+  void OBUnmarshal(T& value, OBReadPos& pos, bool swap) {                                         \
+    OBUnmarshalElements(value, pos, swap, MIN_ELEMENT_SIZE);                                      \
+  }
+
+// Their definitions for a user exception E without members: on the wire it
+// is its repository id alone.
+#define TESSARAN_IDL_DEFINE_EMPTY_EXCEPTION_MARSHAL(E)                                    \
+  void OBMarshalCount(const E&, CORBA_ULong& size) { OBMarshalCount(E::_OB_id(), size); } \
+  void OBMarshal(const E&, OBWritePos& pos) { OBMarshal(E::_OB_id(), pos); }              \
+  void OBUnmarshal(E&, OBReadPos& pos, bool swap) { OBUnmarshalExceptionId(pos, swap); }
+
 // The Any operators of a record or sequence type T: copying and consuming
 // insertion, extraction (definitions: TESSARAN_IDL_DEFINE_VALUE_ANY, with the
 // type code; for a sequence, the unnamed sequence type's).

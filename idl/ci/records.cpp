@@ -19,11 +19,7 @@ void OBUnmarshal(ci_AuthObjIds& value, OBReadPos& pos, bool swap) {
   OBUnmarshalMembers(pos, swap, value.sourceId, value.bSourceAuth, value.objectIds);
 }
 
-void OBMarshalCount(const ci_AuthObjIdsSeq& value, CORBA_ULong& size) { OBMarshalCountElements(value, size); }
-void OBMarshal(const ci_AuthObjIdsSeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(ci_AuthObjIdsSeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinAuthObjIdsSize);
-}
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(ci_AuthObjIdsSeq, kMinAuthObjIdsSize)
 
 void OBMarshalCount(const ci_SATransPassport& value, CORBA_ULong& size) {
   OBMarshalCountMembers(size, value.transID, value.transDate, value.identifier, value.userName, value.cookie);
@@ -56,13 +52,7 @@ void OBUnmarshal(ci_SACorbaExceptionMsg& value, OBReadPos& pos, bool swap) {
   OBUnmarshalMembers(pos, swap, value.m_msgID, value.m_paramValues);
 }
 
-void OBMarshalCount(const ci_SACorbaExceptionMsgSeq& value, CORBA_ULong& size) {
-  OBMarshalCountElements(value, size);
-}
-void OBMarshal(const ci_SACorbaExceptionMsgSeq& value, OBWritePos& pos) { OBMarshalElements(value, pos); }
-void OBUnmarshal(ci_SACorbaExceptionMsgSeq& value, OBReadPos& pos, bool swap) {
-  OBUnmarshalElements(value, pos, swap, kMinExceptionMsgSize);
-}
+TESSARAN_IDL_DEFINE_SEQUENCE_MARSHAL(ci_SACorbaExceptionMsgSeq, kMinExceptionMsgSize)
 
 TESSARAN_IDL_DEFINE_VALUE_ANY(ci_AuthObjIds, ci__tc_AuthObjIds)
 TESSARAN_IDL_DEFINE_VALUE_ANY(ci_AuthObjIdsSeq, ci__tc_seq_AuthObjIds)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "talvoc/utf_codec.h"
+
 namespace zq_xml {
 namespace detail {
 namespace {
@@ -12,34 +14,9 @@ constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 // bytes), with its code point; 0 when the bytes there are not UTF-8
 // (overlong forms, surrogates and values past U+10FFFF included).
 std::size_t decodeUtf8(const unsigned char* text, std::size_t available, uint32_t& codePoint) {
-  const unsigned char lead = text[0];
-  std::size_t length;
-  uint32_t minimum;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    minimum = 0x80;
-    codePoint = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    minimum = 0x800;
-    codePoint = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    minimum = 0x10000;
-    codePoint = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (available < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0u) != 0x80u) return 0;
-    codePoint = (codePoint << 6) | (text[i] & 0x3Fu);
-  }
-  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-  return length;
+  const zq_utf::Utf8Step step = zq_utf::decodeUtf8Step(text, available);
+  codePoint = step.codePoint;
+  return step.wellFormed ? step.length : 0;
 }
 
 // XML 1.0's Char production, which neither text nor a character reference

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "quastelw/swcharstring.h"
-#include "quastelw/utf_convert.h"
+#include "talvoc/utf_codec.h"
 
 namespace QUASTEL_NS {
 
@@ -18,9 +18,9 @@ bool SAnsiString::copyFrom(const char16_t* wide) {
 bool SAnsiString::copyFrom(const SWCharString& wide) { return assignWide(wide.c_str(), wide.length()); }
 
 bool SAnsiString::assignWide(const char16_t* wide, std::size_t n) {
-  if (!utf::isWellFormedUtf16(wide, n)) return false;
-  std::string converted(utf::utf8Length(wide, n), '\0');
-  utf::writeUtf8(wide, n, &converted[0]);
+  if (!zq_utf::isWellFormedUtf16(wide, n)) return false;
+  std::string converted(zq_utf::utf8Length(wide, n), '\0');
+  zq_utf::writeUtf8(wide, n, &converted[0]);
   text_ = std::move(converted);
   return true;
 }

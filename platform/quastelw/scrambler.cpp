@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "quastelw/file.h"
-#include "quastelw/utf_convert.h"
+#include "talvoc/utf_codec.h"
 
 namespace QUASTEL_NS {
 namespace {
@@ -159,10 +159,10 @@ bool SScrambler::SetKeyHex(const char* hex) {
 
 bool SScrambler::EncryptPasswordDB(const SWCharString& in, SWCharString& out) {
   const char16_t* wide = in.c_str();
-  if (!utf::isWellFormedUtf16(wide, in.length())) return false;
-  SecretBytes plaintext(utf::utf8Length(wide, in.length()));
+  if (!zq_utf::isWellFormedUtf16(wide, in.length())) return false;
+  SecretBytes plaintext(zq_utf::utf8Length(wide, in.length()));
   if (plaintext.size() > kMaxSecretBytes) return false;
-  utf::writeUtf8(wide, in.length(), reinterpret_cast<char*>(plaintext.data()));
+  zq_utf::writeUtf8(wide, in.length(), reinterpret_cast<char*>(plaintext.data()));
 
   SecretBytes key(kKeyBytes);
   if (!loadKey(key)) return false;
@@ -217,7 +217,7 @@ bool SScrambler::DecryptPasswordDB(const SWCharString& in, SWCharString& out) {
   }
 
   std::u16string decoded;
-  if (!utf::decodeUtf8(reinterpret_cast<const char*>(plaintext.data()), plaintext.size(), decoded)) {
+  if (!zq_utf::decodeUtf8(reinterpret_cast<const char*>(plaintext.data()), plaintext.size(), decoded)) {
     wipe(decoded);
     return false;
   }

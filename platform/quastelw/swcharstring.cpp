@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "quastelw/utf_convert.h"
+#include "talvoc/utf_codec.h"
 
 namespace QUASTEL_NS {
 
@@ -15,10 +15,10 @@ SWCharString::SWCharString(const char16_t* text, std::size_t length) {
 }
 
 std::size_t SWCharString::getNBytesForUTF8() const noexcept {
-  return utf::utf8Length(text_.data(), text_.size());
+  return zq_utf::utf8Length(text_.data(), text_.size());
 }
 
-void SWCharString::toUTF8(char* buffer) const noexcept { utf::writeUtf8(text_.data(), text_.size(), buffer); }
+void SWCharString::toUTF8(char* buffer) const noexcept { zq_utf::writeUtf8(text_.data(), text_.size(), buffer); }
 
 zq_utf8string SWCharString::toUTF8String() const {
   zq_utf8string out(getNBytesForUTF8(), '\0');
@@ -33,7 +33,7 @@ bool SWCharString::fromUTF8(const char* utf8, std::size_t nbytes) {
     text_.clear();
     return true;
   }
-  return utf::decodeUtf8(utf8, nbytes, text_);
+  return zq_utf::decodeUtf8(utf8, nbytes, text_);
 }
 
 SWCharString SWCharString::fromUTF8String(const zq_utf8string& utf8) {

@@ -10,6 +10,12 @@
 //   format library. fromUtf8/toUtf8 never fail: malformed input becomes U+FFFD.
 //   Keeps NULs when built with a length; code-unit order comparison.
 //
+// zq_utf (utf_codec.h)
+//   The UTF-16 <-> UTF-8 codecs under ucs2string and the base library's
+//   strings: exact UTF-8 length and writer, one-code-point encode and decode
+//   steps (ill-formed bytes give U+FFFD and their maximal subpart), a
+//   whole-text decoder reporting ill-formed input.
+//
 // zq_locale, Loc::getDefaultLocale/setDefaultLocale (zq_locale.h)
 //   A locale named "language_country"; isWellFormed() checks the shape only.
 //   The process's default locale text, "en_US" until set; thread-safe.
@@ -41,6 +47,7 @@
 
 #include "talvoc/fmtlib.h"
 #include "talvoc/ucs2string.h"
+#include "talvoc/utf_codec.h"
 #include "talvoc/zq_calendar_time.h"
 #include "talvoc/zq_locale.h"
 #include "talvoc/zq_timezone.h"

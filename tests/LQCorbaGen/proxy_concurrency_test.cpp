@@ -15,6 +15,8 @@
 namespace proxy_test {
 namespace {
 
+using idl_test::Text;
+using idl_test::TextOf;
 using QUASTEL_NS::CSmartRefCountPtr;
 using RENDO_NS::IManagedService;
 using RENDO_NS::ManagedService;
@@ -23,11 +25,6 @@ using RENDO_NS::RendoFrameworkException;
 // How the calling thread's revalidations fail.
 enum class RevalidationFailure { kFramework, kCorba, kUnknown, kNone };
 thread_local RevalidationFailure tRevalidation = RevalidationFailure::kNone;
-
-ASFTypes_UTF8String Arg(const std::string& text) {
-  std::unique_ptr<ASFTypes_UTF8String> seq(ScriptedStub::Text(text));
-  return *seq;
-}
 
 TEST(RetryProxyThreads, SixteenThreadsWithInjectedFailuresEachGetTheirOwnOutcome) {
   constexpr int kThreads = 16;
@@ -77,10 +74,9 @@ TEST(RetryProxyThreads, SixteenThreadsWithInjectedFailuresEachGetTheirOwnOutcome
           expectedCode = 17;
         }
         try {
-          const CORBA_ULong status = proxy->ping(Arg(mode), Arg(""), Arg(""), answer);
+          const CORBA_ULong status = proxy->ping(Text(mode), Text(""), Text(""), answer);
           std::unique_ptr<ASFTypes_UTF8String> owned(answer);
-          if (expectedCode != 0 || status != 7 || ScriptedStub::TextOf(owned.get()) != "pong")
-            ++wrongOutcomes;
+          if (expectedCode != 0 || status != 7 || !owned || TextOf(*owned) != "pong") ++wrongOutcomes;
           ++successes;
         } catch (const RendoFrameworkException& e) {
           if (e.getErrorCode() != expectedCode || answer != nullptr) ++wrongOutcomes;

@@ -18,10 +18,9 @@
 namespace proxy_test {
 namespace {
 
+using idl_test::CallEveryOperationAsScripted;
 using idl_test::ExpectedLogLine;
 using idl_test::Operation;
-using idl_test::Outs;
-using idl_test::OvvskOperationNames;
 using idl_test::OvvskOperations;
 using idl_test::ScriptAnsweringEveryOperation;
 using idl_test::TextOf;
@@ -69,7 +68,6 @@ class ProxyOverIiop : public ::testing::Test {
 };
 
 TEST_F(ProxyOverIiop, EveryOperationReachesTheServerAsTheSameCallWithTheSameArguments) {
-  const std::vector<std::string>& names = OvvskOperationNames();
   std::string script = ScriptAnsweringEveryOperation("getBlobs blob text/plain text:blob one\n");
   script +=
       "getPpn value text:ppn-7\ngetProcessLoad value 0.25\nisObjectAvailable value false\n"
@@ -85,23 +83,14 @@ TEST_F(ProxyOverIiop, EveryOperationReachesTheServerAsTheSameCallWithTheSameArgu
 
   // The lookup's probe: the helper's narrowing asks the server.
   std::vector<std::string> expected = {"_is_a id=" + ReportPeer::hex(OVVSKServer_OVVSK::_OB_id())};
-  for (const Operation& op : OvvskOperations()) {
-    SCOPED_TRACE(op.name);
-    Outs outs;
-    const CORBA_ULong result = op.call(*proxy.in(), op.args, outs);
-    expected.push_back(ExpectedLogLine(op));
-    if (op.oneway) continue;
-    const size_t index = std::find(names.begin(), names.end(), op.name) - names.begin();
-    EXPECT_EQ(index, result);
-    if (op.answersBlobs) {
-      ASSERT_TRUE(outs.blobs);
-      ASSERT_EQ(1u, outs.blobs->length());
-      EXPECT_EQ("blob one", TextOf((*outs.blobs)[0].blobContent));
-    } else {
-      ASSERT_TRUE(outs.text);
-      EXPECT_EQ(std::string("answer of ") + op.name, TextOf(*outs.text));
-    }
-  }
+  CallEveryOperationAsScripted(
+      *proxy.in(),
+      [](const OVVSKServer_BlobSeq& blobs) {
+        ASSERT_EQ(1u, blobs.length());
+        EXPECT_EQ("blob one", TextOf(blobs[0].blobContent));
+      },
+      expected);
+  if (HasFatalFailure()) return;
 
   CORBA_String_var ppn(proxy->getPpn());
   EXPECT_STREQ("ppn-7", ppn.in());

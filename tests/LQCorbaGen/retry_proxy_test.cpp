@@ -17,6 +17,8 @@
 namespace proxy_test {
 namespace {
 
+using idl_test::Text;
+using idl_test::TextOf;
 using QUASTEL_NS::CSmartRefCountPtr;
 using QUASTEL_NS::SWCharString;
 using RENDO_NS::IManagedService;
@@ -24,11 +26,6 @@ using RENDO_NS::ManagedService;
 using RENDO_NS::RendoFrameworkException;
 
 using Events = std::vector<std::string>;
-
-ASFTypes_UTF8String Arg(const std::string& text) {
-  std::unique_ptr<ASFTypes_UTF8String> seq(ScriptedStub::Text(text));
-  return *seq;
-}
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -70,9 +67,9 @@ class RetryProxy : public ::testing::Test {
   CORBA_ULong ping(const std::string& mode, std::string* answerText = nullptr) {
     ASFTypes_UTF8String untouched;
     ASFTypes_UTF8String* answer = &untouched;
-    const CORBA_ULong status = proxy_->ping(Arg(mode), Arg(""), Arg(""), answer);
+    const CORBA_ULong status = proxy_->ping(Text(mode), Text(""), Text(""), answer);
     std::unique_ptr<ASFTypes_UTF8String> owned(answer != &untouched ? answer : nullptr);
-    if (answerText != nullptr) *answerText = owned ? ScriptedStub::TextOf(owned.get()) : "<untouched>";
+    if (answerText != nullptr) *answerText = owned ? TextOf(*owned) : "<untouched>";
     return status;
   }
 
@@ -373,7 +370,7 @@ TEST_F(RetryProxy, OnewayPostMessageRetriesLikeTheOthers) {
   stub_->postScript = [&] {
     if (++posts == 1) throw CORBA_TRANSIENT("refused", 0, CORBA_COMPLETED_NO);
   };
-  proxy_->postMessage(Arg("m"), 3, Arg("x"));
+  proxy_->postMessage(Text("m"), 3, Text("x"));
   EXPECT_EQ(2, stub_->posts.load());
   EXPECT_EQ(1, service_->count("reValidate"));
 }
@@ -395,7 +392,7 @@ TEST_F(RetryProxy, SessionLockFailureGivesTheAttemptReferenceBack) {
       new OVVSKServer_OVVSKProxy(CSmartRefCountPtr<IManagedService>(failing.get())));
   const int32_t refs = failing->getRefCount();
   ASFTypes_UTF8String* answer = nullptr;
-  EXPECT_THROW(proxy->ping(Arg("ok"), Arg(""), Arg(""), answer), std::runtime_error);
+  EXPECT_THROW(proxy->ping(Text("ok"), Text(""), Text(""), answer), std::runtime_error);
   EXPECT_EQ(refs, failing->getRefCount());
 }
 
@@ -431,7 +428,7 @@ TEST_F(RetryProxy, WithoutAManagedServiceTheProxyReportsAndFailsInsteadOfCalling
     EXPECT_EQ(1, foreign->getRefCount());  // nothing kept, nothing leaked
     ASFTypes_UTF8String* answer = nullptr;
     try {
-      empty->ping(Arg("ok"), Arg(""), Arg(""), answer);
+      empty->ping(Text("ok"), Text(""), Text(""), answer);
       ADD_FAILURE() << "no exception";
     } catch (const RendoFrameworkException& e) {
       EXPECT_EQ(16, e.getErrorCode());

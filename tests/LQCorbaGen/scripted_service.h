@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OVVSKServer/OVVSKServer.h"
+#include "idl/ovvsk_operations.h"
 #include "rendohelper/rendohelper.h"
 
 namespace proxy_test {
@@ -135,7 +136,7 @@ class ScriptedStub : public OVVSKServer_OVVSK {
   CORBA_ULong initInstance(const ASFTypes_UTF8String& userInfo, ASFTypes_UTF8String*& answer) override {
     ++inits;
     if (initScript) return initScript(userInfo, answer);
-    answer = Text("init");
+    answer = new ASFTypes_UTF8String(idl_test::Text("init"));
     return 0;
   }
   void postMessage(const ASFTypes_UTF8String&, CORBA_ULong, const ASFTypes_UTF8String&) override {
@@ -143,9 +144,6 @@ class ScriptedStub : public OVVSKServer_OVVSK {
     if (postScript) postScript();
   }
   char* getPpn() override { return CORBA_string_dup("ppn"); }
-
-  static ASFTypes_UTF8String* Text(const std::string& text);
-  static std::string TextOf(const ASFTypes_UTF8String* seq);
 };
 
 }  // namespace proxy_test

@@ -82,7 +82,6 @@ class IdlInterop : public ::testing::TestWithParam<const char*> {
 // Every operation, with distinctive arguments, arrives at the server exactly
 // as sent, and its answer comes back.
 TEST_P(IdlInterop, EveryOperationArrivesAsSent) {
-  const std::vector<std::string>& names = OvvskOperationNames();
   std::string script =
       ScriptAnsweringEveryOperation("getBlobs blob text/plain text:blob one\ngetBlobs blob x/y empty\n");
   ReportPeer peer(options(script));
@@ -90,26 +89,17 @@ TEST_P(IdlInterop, EveryOperationArrivesAsSent) {
   ASSERT_NE(nullptr, vsk.in());
 
   std::vector<std::string> expected = {"_is_a id=" + ReportPeer::hex(OVVSKServer_OVVSK::_OB_id())};
-  for (const Operation& op : OvvskOperations()) {
-    SCOPED_TRACE(op.name);
-    Outs outs;
-    const CORBA_ULong result = op.call(*vsk.in(), op.args, outs);
-    expected.push_back(ExpectedLogLine(op));
-    if (op.oneway) continue;
-    const size_t index = std::find(names.begin(), names.end(), op.name) - names.begin();
-    EXPECT_EQ(index, result);
-    if (op.answersBlobs) {
-      ASSERT_TRUE(outs.blobs);
-      ASSERT_EQ(2u, outs.blobs->length());
-      EXPECT_EQ("text/plain", TextOf((*outs.blobs)[0].mimeType));
-      EXPECT_EQ("blob one", TextOf((*outs.blobs)[0].blobContent));
-      EXPECT_EQ("x/y", TextOf((*outs.blobs)[1].mimeType));
-      EXPECT_EQ("", TextOf((*outs.blobs)[1].blobContent));
-    } else {
-      ASSERT_TRUE(outs.text);
-      EXPECT_EQ(std::string("answer of ") + op.name, TextOf(*outs.text));
-    }
-  }
+  CallEveryOperationAsScripted(
+      *vsk.in(),
+      [](const OVVSKServer_BlobSeq& blobs) {
+        ASSERT_EQ(2u, blobs.length());
+        EXPECT_EQ("text/plain", TextOf(blobs[0].mimeType));
+        EXPECT_EQ("blob one", TextOf(blobs[0].blobContent));
+        EXPECT_EQ("x/y", TextOf(blobs[1].mimeType));
+        EXPECT_EQ("", TextOf(blobs[1].blobContent));
+      },
+      expected);
+  if (HasFatalFailure()) return;
 
   // The oneway postMessage may be dispatched alongside the next call, so it
   // is found by content; every two-way call is in order.

@@ -1,5 +1,7 @@
 #include "ovvsk_operations.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -396,6 +398,29 @@ std::string ScriptAnsweringEveryOperation(const std::string& getBlobsLines) {
     }
   }
   return script;
+}
+
+void CallEveryOperationAsScripted(OVVSKServer_OVVSK& server,
+                                  const std::function<void(const OVVSKServer_BlobSeq&)>& checkBlobs,
+                                  std::vector<std::string>& expectedLog) {
+  const std::vector<std::string>& names = OvvskOperationNames();
+  for (const Operation& op : OvvskOperations()) {
+    SCOPED_TRACE(op.name);
+    Outs outs;
+    const CORBA_ULong result = op.call(server, op.args, outs);
+    expectedLog.push_back(ExpectedLogLine(op));
+    if (op.oneway) continue;
+    const size_t index = std::find(names.begin(), names.end(), op.name) - names.begin();
+    EXPECT_EQ(index, result);
+    if (op.answersBlobs) {
+      ASSERT_TRUE(outs.blobs);
+      checkBlobs(*outs.blobs);
+      if (::testing::Test::HasFatalFailure()) return;
+    } else {
+      ASSERT_TRUE(outs.text);
+      EXPECT_EQ(std::string("answer of ") + op.name, TextOf(*outs.text));
+    }
+  }
 }
 
 std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation) {

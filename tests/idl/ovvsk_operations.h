@@ -8,6 +8,7 @@
 #define TESSARAN_TESTS_IDL_OVVSK_OPERATIONS_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,15 @@ const std::vector<std::string>& OvvskOperationNames();
 // A report-peer script answering every two-way operation with status i (its
 // position) and "answer of <name>"; getBlobs answers 10 with the given blob lines.
 std::string ScriptAnsweringEveryOperation(const std::string& getBlobsLines);
+
+// Calls every row of OvvskOperations() on `server`, whose peer answers as
+// ScriptAnsweringEveryOperation scripted it: each two-way call must give its
+// operation's position in OvvskOperationNames() and "answer of <name>", and
+// `checkBlobs` judges what getBlobs answered. Appends each call's expected
+// log line to `expectedLog`; stops at the first fatal failure.
+void CallEveryOperationAsScripted(OVVSKServer_OVVSK& server,
+                                  const std::function<void(const OVVSKServer_BlobSeq&)>& checkBlobs,
+                                  std::vector<std::string>& expectedLog);
 
 // The call-log lines without those of one operation (oneway calls may arrive late).
 std::vector<std::string> WithoutLinesOf(std::vector<std::string> lines, const std::string& operation);

@@ -15,7 +15,7 @@ namespace {
 TEST(ReportCall, TextsCrossAsTheirBytesWithoutATerminator) {
   const std::string withNul("a\0b\xc3\xa9", 5);
   const ASFTypes_UTF8String octets = report_call::Octets(zq_utf8string(withNul.data(), withNul.size()));
-  EXPECT_EQ(withNul, TextOf(octets));
+  EXPECT_EQ(withNul, Bytes(octets));
   EXPECT_EQ(0u, report_call::Octets("").length());
   EXPECT_EQ(0u, report_call::NoSessionKey().length());
 }
@@ -27,7 +27,7 @@ TEST(ReportCall, AnEmptyAnswerLeavesTheReceivingTextAsItWas) {
   const ASFTypes_UTF8String empty;
   report_call::AnswerToText(&empty, text);
   EXPECT_EQ("kept", text);
-  std::unique_ptr<ASFTypes_UTF8String> answer(NewText("new"));
+  std::unique_ptr<ASFTypes_UTF8String> answer(NewAnswer("new"));
   report_call::AnswerToText(answer.get(), text);
   EXPECT_EQ("new", text);
 }
@@ -37,9 +37,9 @@ TEST(ReportCall, AnEmptyAnswerLeavesTheReceivingTextAsItWas) {
 class KeyScriptedServer : public OVVSKServer_OVVSK {
  public:
   CORBA_ULong getGroupsAndDomains(const ASFTypes_UTF8String& key, ASFTypes_UTF8String*& answer) override {
-    if (TextOf(key) == "throw") throw CORBA_COMM_FAILURE("lost", 0, CORBA_COMPLETED_MAYBE);
-    answer = NewText(TextOf(key) == "fail" ? "<ERROR/>" : "<GROUPS/>");
-    return TextOf(key) == "fail" ? 12 : 0;
+    if (Bytes(key) == "throw") throw CORBA_COMM_FAILURE("lost", 0, CORBA_COMPLETED_MAYBE);
+    answer = NewAnswer(Bytes(key) == "fail" ? "<ERROR/>" : "<GROUPS/>");
+    return Bytes(key) == "fail" ? 12 : 0;
   }
 };
 

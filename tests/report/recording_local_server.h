@@ -6,7 +6,6 @@
 #define TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +17,8 @@
 #include "report_sim/local_server.h"
 
 namespace data_reads_test {
+
+using report_sim::Bytes;
 
 // One call as the server saw it.
 struct SeenCall {
@@ -51,19 +52,19 @@ class RecordingLocalServer : public report_sim::LocalServer {
   CORBA_ULong openDocumentMDP(const ASFTypes_UTF8String& token, OVVSKServer_TokenMode in2,
                               const ASFTypes_UTF8String& in3, const ASFTypes_UTF8String& in4,
                               ASFTypes_UTF8String*& answer) override {
-    return pass({"openDocumentMDP", {Text(token), Text(in3), Text(in4)}, {in2}, {}}, answer,
+    return pass({"openDocumentMDP", {Bytes(token), Bytes(in3), Bytes(in4)}, {in2}, {}}, answer,
                 LocalServer::openDocumentMDP(token, in2, in3, in4, answer));
   }
   CORBA_ULong processDPCommands(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
                                 OVVSKServer_TokenMode in3, const ASFTypes_UTF8String& in4, CORBA_Boolean in5,
                                 ASFTypes_UTF8String*& answer) override {
-    return pass({"processDPCommands", {Text(token), Text(docToken), Text(in4)}, {in3, in5}, {}}, answer,
+    return pass({"processDPCommands", {Bytes(token), Bytes(docToken), Bytes(in4)}, {in3, in5}, {}}, answer,
                 LocalServer::processDPCommands(token, docToken, in3, in4, in5, answer));
   }
   CORBA_ULong getDPResults(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
                            const ASFTypes_UTF8String& in3, const ASFTypes_UTF8String& in4,
                            OVVSKServer_DPOutputFormat in5, ASFTypes_UTF8String*& answer) override {
-    return pass({"getDPResults", {Text(token), Text(docToken), Text(in3), Text(in4)}, {in5}, {}}, answer,
+    return pass({"getDPResults", {Bytes(token), Bytes(docToken), Bytes(in3), Bytes(in4)}, {in5}, {}}, answer,
                 LocalServer::getDPResults(token, docToken, in3, in4, in5, answer));
   }
   CORBA_ULong submitReport(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
@@ -72,7 +73,7 @@ class RecordingLocalServer : public report_sim::LocalServer {
                            CORBA_Boolean in8, OVVSKServer_GetPagesMode in9,
                            ASFTypes_UTF8String*& answer) override {
     return pass({"submitReport",
-                 {Text(token), Text(docToken), Text(in4), Text(in5), Text(in6)},
+                 {Bytes(token), Bytes(docToken), Bytes(in4), Bytes(in5), Bytes(in6)},
                  {in3, in7, in8, in9},
                  {}},
                 answer,
@@ -80,16 +81,12 @@ class RecordingLocalServer : public report_sim::LocalServer {
   }
 
  private:
-  static std::string Text(const ASFTypes_UTF8String& seq) {
-    return std::string(reinterpret_cast<const char*>(seq.data() + seq.offset()), seq.length());
-  }
-
   // Applies the operation's edit to the simulator's answer, records the call
   // with the answer sent, and gives the status.
   CORBA_ULong pass(SeenCall call, ASFTypes_UTF8String*& answer, CORBA_ULong status) {
     std::unique_ptr<ASFTypes_UTF8String> simulated(answer);
     answer = nullptr;
-    call.answer = Text(*simulated);
+    call.answer = Bytes(*simulated);
     AnswerEdit edit;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -109,9 +106,7 @@ class RecordingLocalServer : public report_sim::LocalServer {
       }
     }
     record();
-    answer = new ASFTypes_UTF8String(static_cast<CORBA_ULong>(call.answer.size()));
-    answer->length(static_cast<CORBA_ULong>(call.answer.size()));
-    if (!call.answer.empty()) std::memcpy(answer->data(), call.answer.data(), call.answer.size());
+    answer = report_sim::NewAnswer(call.answer);
     return status;
   }
 

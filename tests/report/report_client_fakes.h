@@ -1,11 +1,11 @@
-// In-process stand-ins around the report client: a report-server object, a
-// managed service that lends it, and a service manager that records every
-// lookup. The client and its retry proxy run unchanged on top of them.
+// In-process stand-ins around the report client: a report-server object, the
+// managed service that lends it (the simulated server's, report_sim_local),
+// and a service manager that records every lookup. The client and its retry
+// proxy run unchanged on top of them.
 #ifndef TESSARAN_TESTS_REPORT_REPORT_CLIENT_FAKES_H
 #define TESSARAN_TESTS_REPORT_REPORT_CLIENT_FAKES_H
 
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,19 +14,13 @@
 #include "LQCorbaGen/OVVSK_helper.h"
 #include "OVVSKServer/OVVSKServer.h"
 #include "rendohelper/rendohelper.h"
+#include "report_sim/local_server.h"
 
 namespace report_client_test {
 
-inline ASFTypes_UTF8String* NewText(const std::string& text) {
-  auto* seq = new ASFTypes_UTF8String(static_cast<CORBA_ULong>(text.size()));
-  seq->length(static_cast<CORBA_ULong>(text.size()));
-  if (!text.empty()) std::memcpy(seq->data(), text.data(), text.size());
-  return seq;
-}
-
-inline std::string TextOf(const ASFTypes_UTF8String& seq) {
-  return std::string(reinterpret_cast<const char*>(seq.data() + seq.offset()), seq.length());
-}
+using report_sim::Bytes;
+using report_sim::LocalService;
+using report_sim::NewAnswer;
 
 // A report-server object in this process. initInstance and closeInstance
 // record what they were sent and answer (status, answer text) as scripted.
@@ -40,13 +34,13 @@ class LocalReportServer : public OVVSKServer_OVVSK {
   Answer closeAnswer;
 
   CORBA_ULong initInstance(const ASFTypes_UTF8String& userInfo, ASFTypes_UTF8String*& answer) override {
-    record("initInstance " + TextOf(userInfo));
-    answer = NewText(initAnswer.text);
+    record("initInstance " + Bytes(userInfo));
+    answer = NewAnswer(initAnswer.text);
     return initAnswer.status;
   }
   CORBA_ULong closeInstance(const ASFTypes_UTF8String& sessionKey, ASFTypes_UTF8String*& answer) override {
-    record("closeInstance " + TextOf(sessionKey));
-    answer = NewText(closeAnswer.text);
+    record("closeInstance " + Bytes(sessionKey));
+    answer = NewAnswer(closeAnswer.text);
     return closeAnswer.status;
   }
   std::vector<std::string> calls() const {
@@ -61,22 +55,6 @@ class LocalReportServer : public OVVSKServer_OVVSK {
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
-};
-
-// A managed service that always lends `server` (no revalidation needed).
-class LocalService : public RENDO_NS::ManagedService {
- public:
-  explicit LocalService(OVVSKServer_OVVSK* server) : ManagedService(u"OVVSK", {}, {}), server_(server) {
-    OBDuplicate(server_);
-    state = ACTIVE;
-  }
-  ~LocalService() override { OBRelease(server_); }
-  bool checkState() override { return true; }
-  CORBA_Object* getStub() override { return server_; }
-  void reValidate() override { state = ACTIVE; }
-
- private:
-  OVVSKServer_OVVSK* server_;
 };
 
 // What one lookup was given.

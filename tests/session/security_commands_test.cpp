@@ -9,6 +9,7 @@
 
 namespace {
 
+using session_testing::FailOn;
 using session_testing::ProcessScope;
 using session_testing::TestRepository;
 
@@ -116,11 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Text(std::string(51, 'D'), kKorvelNothing, kHvrRead)},
         FetchCase{"Administrator", "token-bob", nullptr, kAdministrator},
         FetchCase{"FailedFetch", "token-alice",
-                  [](TestRepository& w) {
-                    sdk::FaultRule rule;
-                    rule.operation = "ISEnterpriseSession::get_CacheControllerAdmin";
-                    w.repo->faults().add(rule);
-                  },
+                  [](TestRepository& w) { FailOn(w.repo, "ISEnterpriseSession::get_CacheControllerAdmin"); },
                   Text(std::string(51, 'D'), kKorvelNothing, std::string(9, 'D'))}),
     [](const ::testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 

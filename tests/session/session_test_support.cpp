@@ -79,6 +79,26 @@ bool HasRecord(const lqtools::test::LogCapture& capture, const std::string& reco
   return false;
 }
 
+sdk::FaultRule FaultOn(const std::string& operation, const std::string& text, int skip, int times) {
+  sdk::FaultRule rule;
+  rule.operation = operation;
+  rule.textContains = text;
+  rule.skip = skip;
+  rule.times = times;
+  return rule;
+}
+
+int FailOn(const sdk::RepositoryPtr& repo, const std::string& operation, const std::string& text, int skip,
+           int times) {
+  return repo->faults().add(FaultOn(operation, text, skip, times));
+}
+
+std::string InjectedRecord(const std::string& context) {
+  return "E:" + context + ". InfoSDK Error:Injected failure.";
+}
+
+void ForgetThreadError() { NXSession::GetCOMError(); }
+
 void UseTestKey() {
   QUASTEL_NS::SScrambler::SetKeyHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
 }

@@ -85,6 +85,25 @@ class ManualClock {
 std::vector<std::string> Records(const lqtools::test::LogCapture& capture);
 bool HasRecord(const lqtools::test::LogCapture& capture, const std::string& record);
 
+// What a session reports when it finds no logged-on session.
+constexpr char kInvalidSession[] = "Invalid enterprise session.";
+
+// A fault on every later call of `operation` whose text holds `text`, after
+// `skip` calls that pass, `times` times (-1: without end), failing with the
+// injector's own description ("Injected failure.").
+sdk::FaultRule FaultOn(const std::string& operation, const std::string& text = "", int skip = 0,
+                       int times = -1);
+// Adds FaultOn(...) to the repository's faults; the rule's id.
+int FailOn(const sdk::RepositoryPtr& repo, const std::string& operation, const std::string& text = "",
+           int skip = 0, int times = -1);
+// The record a member leaves when a step fails on an injected fault: the
+// step's context text and the injector's description.
+std::string InjectedRecord(const std::string& context);
+
+// A failed SDK call leaves its description on the thread; a case calls this
+// first so that its reports show only what the case itself caused.
+void ForgetThreadError();
+
 // The tool library's encrypted form of a password (sets a test key).
 std::string Encrypted(const std::string& clear);
 void UseTestKey();

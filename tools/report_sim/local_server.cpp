@@ -13,38 +13,12 @@ namespace {
 using QUASTEL_NS::CSmartRefCountPtr;
 using QUASTEL_NS::SWCharString;
 
-// The bytes of a text argument, as the simulator takes them.
-std::string Bytes(const ASFTypes_UTF8String& text) {
-  return std::string(reinterpret_cast<const char*>(text.data() + text.offset()), text.length());
-}
-
 // The simulator's reply as the operation gives it: the status, and the
 // answer in a new sequence that the caller frees.
 CORBA_ULong Answer(const Reply& reply, ASFTypes_UTF8String*& answer) {
-  const CORBA_ULong length = static_cast<CORBA_ULong>(reply.answer.size());
-  auto text = std::make_unique<ASFTypes_UTF8String>(length);
-  text->length(length);
-  if (length != 0) std::memcpy(text->data(), reply.answer.data(), length);
-  answer = text.release();
+  answer = NewAnswer(reply.answer);
   return reply.status;
 }
-
-// A managed service that always lends one in-process server: it never fails,
-// so it never needs to move to another server.
-class LocalService : public RENDO_NS::ManagedService {
- public:
-  explicit LocalService(OVVSKServer_OVVSK* server) : ManagedService(u"OVVSK", {}, {}), server_(server) {
-    OBDuplicate(server_);
-    state = ACTIVE;
-  }
-  ~LocalService() override { OBRelease(server_); }
-  bool checkState() override { return true; }
-  CORBA_Object* getStub() override { return server_; }
-  void reValidate() override { state = ACTIVE; }
-
- private:
-  OVVSKServer_OVVSK* const server_;
-};
 
 // Answers each lookup of the "OVVSK" service with a new service lending the
 // one server (the framework makes one service per lookup too); any other
@@ -68,6 +42,25 @@ class LocalServiceMgr : public RENDO_NS::IServiceMgr {
 };
 
 }  // namespace
+
+std::string Bytes(const ASFTypes_UTF8String& text) {
+  return std::string(reinterpret_cast<const char*>(text.data() + text.offset()), text.length());
+}
+
+ASFTypes_UTF8String* NewAnswer(const std::string& text) {
+  const CORBA_ULong length = static_cast<CORBA_ULong>(text.size());
+  auto sequence = std::make_unique<ASFTypes_UTF8String>(length);
+  sequence->length(length);
+  if (length != 0) std::memcpy(sequence->data(), text.data(), length);
+  return sequence.release();
+}
+
+LocalService::LocalService(OVVSKServer_OVVSK* server) : ManagedService(u"OVVSK", {}, {}), server_(server) {
+  OBDuplicate(server_);
+  state = ACTIVE;
+}
+
+LocalService::~LocalService() { OBRelease(server_); }
 
 LocalServer::LocalServer(std::shared_ptr<Server> simulator) : simulator_(std::move(simulator)) {}
 

@@ -35,6 +35,30 @@
 
 namespace report_sim {
 
+// The bytes of a text argument of the report server's operations.
+std::string Bytes(const ASFTypes_UTF8String& text);
+// `text` as an operation's out answer: a new sequence the caller frees.
+ASFTypes_UTF8String* NewAnswer(const std::string& text);
+
+// A managed service that always lends one in-process server object (counted
+// while the service lives): it never fails, so it never moves to another
+// server. What an in-process server is reached through behind the report
+// client's retry proxy.
+class LocalService : public RENDO_NS::ManagedService {
+ public:
+  explicit LocalService(OVVSKServer_OVVSK* server);
+  ~LocalService() override;
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
+
+  bool checkState() override { return true; }
+  CORBA_Object* getStub() override { return server_; }
+  void reValidate() override { state = ACTIVE; }
+
+ private:
+  OVVSKServer_OVVSK* const server_;
+};
+
 class LocalServer : public OVVSKServer_OVVSK {
  public:
   // Serves `simulator`, which the caller may keep to look at saves and counts.

@@ -101,6 +101,18 @@ void Server::record(SaveRecord save) {
   saves_.push_back(std::move(save));
 }
 
+std::string Server::save_to_repository(const std::string& docToken, OpenDocument& opened, SaveRecord save) {
+  apply_properties(opened.document, save.properties);
+  give_id(opened.document);
+  name_from_properties(opened.document);
+  const std::string token = sessions_.replace(docToken, opened);
+  keep_saved(opened.document);
+  save.document_id = opened.document.id;
+  save.document_name = opened.document.name;
+  record(std::move(save));
+  return wrapped("DOCUMENTSAVED", token, document_sections(opened.document, {OutputItem::kDocumentId}));
+}
+
 std::vector<SaveRecord> Server::saves() const {
   std::lock_guard<std::mutex> lock(saved_mutex_);
   return saves_;
@@ -302,15 +314,7 @@ Reply Server::saveDocumentToPersonalMDP(const std::string&, const std::string& d
     save.kind = SaveRecord::Kind::kPersonal;
     save.flag = flag;
     save.properties = read_document_properties(properties);
-    apply_properties(opened.document, save.properties);
-    give_id(opened.document);
-    name_from_properties(opened.document);
-    const std::string token = sessions_.replace(docToken, opened);
-    keep_saved(opened.document);
-    save.document_id = opened.document.id;
-    save.document_name = opened.document.name;
-    record(std::move(save));
-    return wrapped("DOCUMENTSAVED", token, document_sections(opened.document, {OutputItem::kDocumentId}));
+    return save_to_repository(docToken, opened, std::move(save));
   });
 }
 
@@ -332,16 +336,8 @@ Reply Server::saveDocumentToCorporateMDP(const std::string&, const std::string& 
     save.properties = read_document_properties(properties);
     save.categories = read_chosen_categories(categories);
     save.groups = read_chosen_groups(groups);
-    apply_properties(opened.document, save.properties);
-    give_id(opened.document);
-    name_from_properties(opened.document);
     opened.document.repository = domain;
-    const std::string token = sessions_.replace(docToken, opened);
-    keep_saved(opened.document);
-    save.document_id = opened.document.id;
-    save.document_name = opened.document.name;
-    record(std::move(save));
-    return wrapped("DOCUMENTSAVED", token, document_sections(opened.document, {OutputItem::kDocumentId}));
+    return save_to_repository(docToken, opened, std::move(save));
   });
 }
 

@@ -124,6 +124,10 @@ class Server {
   void give_id(Document& document);
   void keep_saved(const Document& document);
   void record(SaveRecord save);
+  // The common end of the personal and corporate saves: the document takes
+  // the sent properties, an id and its saved name, replaces its token and is
+  // kept; the save is recorded. Gives the answer.
+  std::string save_to_repository(const std::string& docToken, OpenDocument& opened, SaveRecord save);
 
   std::shared_ptr<const DocumentStore> store_;
   const ServerOptions options_;

@@ -43,21 +43,25 @@ OBBuffer& OBBuffer::operator=(OBBuffer&& other) noexcept {
 
 OBBuffer::~OBBuffer() = default;
 
-void OBBuffer::resize(CORBA_ULong newLength) {
-  if (newLength <= capacity_) {
-    if (newLength > length_) std::memset(data_ + length_, 0, newLength - length_);
-    length_ = newLength;
-    return;
+void OBBuffer::resize(CORBA_ULong newLength) { setLength(newLength, true); }
+
+void OBBuffer::resizeForOverwrite(CORBA_ULong newLength) { setLength(newLength, false); }
+
+void OBBuffer::setLength(CORBA_ULong newLength, bool zeroAdded) {
+  if (newLength > capacity_) {
+    // Fragments arrive one by one: grow geometrically so reassembly stays linear.
+    size_t wanted = static_cast<size_t>(newLength);
+    if (wanted < capacity_ * 2) wanted = capacity_ * 2;
+    // Only the kept bytes are copied; the spare capacity past the new length
+    // is zeroed, if need be, when a later resize reaches it.
+    std::unique_ptr<unsigned char[]> grown(new unsigned char[wanted + 7]);
+    unsigned char* grownData = AlignUp8(grown.get());
+    if (length_ != 0) std::memcpy(grownData, data_, length_);
+    capacity_ = wanted + 7 - static_cast<size_t>(grownData - grown.get());
+    raw_ = std::move(grown);
+    data_ = grownData;
   }
-  // Fragments arrive one by one: grow geometrically so reassembly stays linear.
-  size_t wanted = static_cast<size_t>(newLength);
-  if (wanted < capacity_ * 2) wanted = capacity_ * 2;
-  std::unique_ptr<unsigned char[]> grown(new unsigned char[wanted + 7]());
-  unsigned char* grownData = AlignUp8(grown.get());
-  if (length_ != 0) std::memcpy(grownData, data_, length_);
-  capacity_ = wanted + 7 - static_cast<size_t>(grownData - grown.get());
-  raw_ = std::move(grown);
-  data_ = grownData;
+  if (zeroAdded && newLength > length_) std::memset(data_ + length_, 0, newLength - length_);
   length_ = newLength;
 }
 

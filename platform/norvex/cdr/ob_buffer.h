@@ -4,7 +4,8 @@
 // rounded up to a multiple of 8, so CDR alignment counted from the data start
 // is alignment in memory. A stub sizes the buffer for its request; the channel
 // then grows or shrinks the same buffer to hold the reply, keeping the data
-// start 8-aligned. New bytes are zero, so padding never carries old memory.
+// start 8-aligned. New bytes are zero, so padding never carries old memory;
+// only a reader that overwrites them all skips that.
 #ifndef NORVEX_CDR_OB_BUFFER_H
 #define NORVEX_CDR_OB_BUFFER_H
 
@@ -29,10 +30,15 @@ class OBBuffer {
 
   // Changes the length, keeping the first min(old, new) bytes; added bytes are zero.
   void resize(CORBA_ULong newLength);
+  // As resize(), but the added bytes are left unset: for a reader that fills
+  // every one of them next (a reply read off the connection).
+  void resizeForOverwrite(CORBA_ULong newLength);
   // Frees the storage now; the buffer becomes empty.
   void free() noexcept;
 
  private:
+  void setLength(CORBA_ULong newLength, bool zeroAdded);
+
   std::unique_ptr<unsigned char[]> raw_;
   unsigned char* data_;
   CORBA_ULong length_;

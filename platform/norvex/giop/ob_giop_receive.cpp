@@ -64,7 +64,7 @@ void ReadFragments(OBConnection& connection, const OBGiopMessageHeader& first, C
     std::memcpy(&fragmentRequestId, id, 4);
     if (fragmentRequestId != requestId) ThrowProtocol("fragment of another request");
     const CORBA_ULong at = buffer.length();
-    buffer.resize(at + (header.size - 4));
+    buffer.resizeForOverwrite(at + (header.size - 4));
     Read(connection, buffer.data() + at, header.size - 4, deadline);
     more = header.moreFragments;
   }
@@ -89,7 +89,7 @@ OBIncoming OBReceiveReply(OBConnection& connection, CORBA_Octet minor, CORBA_ULo
   }
   if (header.minor != minor) ThrowProtocol("reply of another GIOP version");
   CheckSize(kOBGiopHeaderSize + static_cast<size_t>(header.size), maxMessageSize);
-  buffer.resize(static_cast<CORBA_ULong>(kOBGiopHeaderSize + header.size));
+  buffer.resizeForOverwrite(static_cast<CORBA_ULong>(kOBGiopHeaderSize + header.size));
   std::memcpy(buffer.data(), bytes, kOBGiopHeaderSize);
   Read(connection, buffer.data() + kOBGiopHeaderSize, header.size, deadline);
   ReadFragments(connection, header, requestId, deadline, maxMessageSize, buffer);

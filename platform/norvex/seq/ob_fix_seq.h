@@ -36,7 +36,7 @@ class OBFixSeq {
         length_(other.length_),
         offset_(0),
         release_(true),
-        data_(allocbuf(other.maximum_)) {
+        data_(uninitialisedBuf(other.maximum_)) {
     copyElements(data_, other.elements(), other.length_);
   }
   OBFixSeq(OBFixSeq&& other) noexcept
@@ -51,7 +51,7 @@ class OBFixSeq {
 
   OBFixSeq& operator=(const OBFixSeq& other) {
     if (this != &other) {
-      T* copy = allocbuf(other.maximum_);
+      T* copy = uninitialisedBuf(other.maximum_);
       copyElements(copy, other.elements(), other.length_);
       freeOwned();
       maximum_ = other.maximum_;
@@ -93,8 +93,9 @@ class OBFixSeq {
     }
     const CORBA_ULong grown = maximum_ > 0x7fffffffu ? 0xffffffffu : maximum_ * 2;
     const CORBA_ULong newMaximum = std::max(newLength, grown);
-    T* grownData = allocbuf(newMaximum);
+    T* grownData = uninitialisedBuf(newMaximum);
     copyElements(grownData, elements(), length_);
+    std::memset(static_cast<void*>(grownData + length_), 0, (newLength - length_) * sizeof(T));
     freeOwned();
     maximum_ = newMaximum;
     length_ = newLength;
@@ -133,6 +134,9 @@ class OBFixSeq {
  private:
   T* elements() noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
   const T* elements() const noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
+  // Internal growth and copies write every element up to the length; the
+  // spare elements past it are zeroed when length() reaches them.
+  static T* uninitialisedBuf(CORBA_ULong n) { return n == 0 ? nullptr : new T[n]; }
   static void copyElements(T* to, const T* from, CORBA_ULong n) noexcept {
     if (n != 0 && to != nullptr && from != nullptr) std::memcpy(static_cast<void*>(to), from, n * sizeof(T));
   }

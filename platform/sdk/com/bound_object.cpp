@@ -1,7 +1,6 @@
 #include "sdk/com/bound_object.h"
 
-#include "quastelw/scrambler.h"
-#include "quastelw/swcharstring.h"
+#include "sdk/repository/secret_text.h"
 
 namespace sdk {
 
@@ -13,6 +12,21 @@ PropertyBag* FindBag(WorkingObject& object, const std::vector<std::string>& path
     bag = p->value.bag().get();
   }
   return bag;
+}
+
+const Property* FindIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name) {
+  const PropertyBag* bag = FindBag(object, path);
+  return bag ? bag->find(name) : nullptr;
+}
+
+std::string TextIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name) {
+  const Property* p = FindIn(object, path, name);
+  return p ? p->value.asTextForm().value_or("") : std::string();
+}
+
+double NumberIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name) {
+  const Property* p = FindIn(object, path, name);
+  return p ? p->value.asNumber().value_or(0) : 0;
 }
 
 PropertyBag& RequireBag(WorkingObject& object, const std::vector<std::string>& path) {
@@ -47,13 +61,12 @@ void CheckWritable(const WorkingObject& object, const std::vector<std::string>& 
 }
 
 Value EncryptedText(const std::string& plain) {
-  const QUASTEL_NS::SWCharString wide = QUASTEL_NS::SWCharString::fromUTF8String(zq_utf8string(plain));
-  QUASTEL_NS::SWCharString cipher;
-  if (!QUASTEL_NS::SScrambler::EncryptPasswordDB(wide, cipher)) {
+  auto cipher = EncryptSecret(plain);
+  if (!cipher) {
     throw RepositoryError(ErrorKind::Failed,
                           "The property cannot be stored encrypted: no platform key is set.");
   }
-  return Value(cipher.toUTF8String().str());
+  return Value(std::move(*cipher));
 }
 
 void StoreProperty(PropertyBag& bag, const std::string& name, Value value, std::uint32_t flags) {

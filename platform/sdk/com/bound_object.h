@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,15 @@ class BoundObject {
     });
   }
 
+  // A property that returns a new view of the same working object
+  // (constructed from the session, the object and `args`).
+  template <class View, class Interface, class... Args>
+  HRESULT NewView(const char* operation, Interface** out, Args&&... args) {
+    return Call(operation, "", [&](WorkingObject&) {
+      return HandOutNew<View>(out, session_, owner_, std::forward<Args>(args)...);
+    });
+  }
+
   SessionPtr session_;
   WorkingObjectPtr owner_;
 };
@@ -39,6 +49,12 @@ class BoundObject {
 PropertyBag* FindBag(WorkingObject& object, const std::vector<std::string>& path);
 PropertyBag& RequireBag(WorkingObject& object, const std::vector<std::string>& path);  // throws NotFound
 PropertyBag& EnsureBag(WorkingObject& object, const std::vector<std::string>& path);   // creates missing bags
+// A property of the bag at `path`; null when either is missing.
+const Property* FindIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name);
+// That property's text form ("" when it is missing or has none) and number
+// (0 when it is missing or reads as none).
+std::string TextIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name);
+double NumberIn(WorkingObject& object, const std::vector<std::string>& path, std::string_view name);
 // Re-reads the typed identity fields after a change of the bag.
 void Touched(WorkingObject& object);
 // Refuses changes to SI_ID, SI_PROGID, SI_KIND, SI_OBTYPE, and to SI_CUID once stored.

@@ -44,20 +44,18 @@ std::string ToUtf8(BSTR text) {
   return QUASTEL_NS::SWCharString(text, SysStringLen(text)).toUTF8String().str();
 }
 
-namespace {
-const VARIANT& Deref(const VARIANT& v) {
+const VARIANT& Dereferenced(const VARIANT& v) {
   if (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal != nullptr) return *v.pvarVal;
   return v;
 }
-}  // namespace
 
 bool HoldsText(const VARIANT& raw) {
-  const VARIANT& v = Deref(raw);
+  const VARIANT& v = Dereferenced(raw);
   return v.vt == VT_BSTR || v.vt == (VT_BYREF | VT_BSTR);
 }
 
 std::string ToUtf8(const VARIANT& raw) {
-  const VARIANT& v = Deref(raw);
+  const VARIANT& v = Dereferenced(raw);
   if (v.vt == VT_BSTR) return ToUtf8(v.bstrVal);
   if (v.vt == (VT_BYREF | VT_BSTR) && v.pbstrVal != nullptr) return ToUtf8(*v.pbstrVal);
   throw RepositoryError(ErrorKind::InvalidArgument, "A text was expected.");
@@ -92,7 +90,7 @@ void PutText(const std::string& utf8, BSTR* out) {
 }
 
 std::int32_t ItemIndex(const VARIANT& raw) {
-  const VARIANT& v = Deref(raw);
+  const VARIANT& v = Dereferenced(raw);
   if ((v.vt & VT_ARRAY) == 0 && v.vt != VT_BSTR && v.vt != VT_EMPTY && v.vt != VT_NULL &&
       v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN && v.vt != VT_BOOL) {
     VARIANT converted;
@@ -111,7 +109,7 @@ void CheckIndex(std::int32_t index, std::size_t count) {
 }
 
 std::vector<unsigned char> ReadBytes(const VARIANT& raw, std::string& name) {
-  const VARIANT& v = Deref(raw);
+  const VARIANT& v = Dereferenced(raw);
   name.clear();
   if (HoldsText(v)) {
     const std::string path = ToUtf8(v);

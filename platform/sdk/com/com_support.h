@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/com.h"
@@ -44,6 +45,18 @@ template <class T>
 void RequireOut(T* out) {
   if (out == nullptr) throw RepositoryError(ErrorKind::NullPointer, "A required out parameter is null.");
 }
+
+// Hands a new COM object out through `out`: the body of every property that
+// returns another object (a view, a collection, a service).
+template <class Object, class Interface, class... Args>
+HRESULT HandOutNew(Interface** out, Args&&... args) {
+  RequireOut(out);
+  *out = com::MakeComObject<Object>(std::forward<Args>(args)...).Detach();
+  return S_OK;
+}
+
+// The VARIANT a VT_BYREF | VT_VARIANT points at, or `value` itself.
+const VARIANT& Dereferenced(const VARIANT& value);
 
 // UTF-16 (full length, NULs kept) to UTF-8 and back.
 std::string ToUtf8(BSTR text);

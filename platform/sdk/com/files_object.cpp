@@ -18,10 +18,8 @@ HRESULT FilesObject::get_Item(VARIANT index, ISFile** file) {
     *file = nullptr;
     const std::int32_t i = ItemIndex(index);
     CheckIndex(i, o.working.files.size());
-    *file = com::MakeComObject<FileObject>(session_, owner_,
-                                           o.working.files[static_cast<std::size_t>(i - 1)].fileId)
-                .Detach();
-    return S_OK;
+    return HandOutNew<FileObject>(file, session_, owner_,
+                                  o.working.files[static_cast<std::size_t>(i - 1)].fileId);
   });
 }
 

@@ -2,20 +2,6 @@
 
 namespace sdk {
 
-std::vector<const Property*> ListItems(const PropertyBag& bag) {
-  std::vector<const Property*> out;
-  for (const Property& p : bag.all()) {
-    if (!EqualsIgnoreCase(p.name, props::kTotal)) out.push_back(&p);
-  }
-  return out;
-}
-
-void AppendListItem(PropertyBag& bag, Value value) {
-  const std::size_t n = ListItems(bag).size() + 1;
-  bag.set(std::to_string(n), std::move(value));
-  bag.set(props::kTotal, Value(static_cast<std::int32_t>(n)));
-}
-
 HRESULT IdListObject::get_Count(LONG* count) {
   return Call("ISObjectRelativeIDs::get_Count", "", [&](WorkingObject& o) {
     RequireOut(count);

@@ -14,6 +14,7 @@
 #include "com/com.h"
 #include "sdk/com/bound_object.h"
 #include "sdk/com/relation_interfaces.h"
+#include "sdk/repository/list_bag.h"
 
 namespace sdk {
 
@@ -48,11 +49,6 @@ class StringListObject : public com::ComObject<ISObjectRelativeStringIDs>, priva
   std::vector<std::string> fixed_;
   bool readOnly_ = false;
 };
-
-// The items of a list bag, in order (SI_TOTAL left out).
-std::vector<const Property*> ListItems(const PropertyBag& bag);
-// Appends an item and updates SI_TOTAL.
-void AppendListItem(PropertyBag& bag, Value value);
 
 }  // namespace sdk
 

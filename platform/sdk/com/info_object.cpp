@@ -72,8 +72,7 @@ HRESULT InfoObjectObject::QueryInterface(REFIID riid, void** out) {
 
 HRESULT InfoObjectObject::getText(const char* operation, const char* property, BSTR* text) {
   return Call(operation, "", [&](WorkingObject& o) {
-    const Property* p = o.working.properties.find(property);
-    PutText(p ? p->value.asTextForm().value_or("") : std::string(), text);
+    PutText(TextIn(o, {}, property), text);
     return S_OK;
   });
 }
@@ -188,11 +187,7 @@ HRESULT InfoObjectObject::SetPropertyValue(BSTR name, VARIANT value) {
 }
 
 HRESULT InfoObjectObject::get_Properties(ISProperties** bag) {
-  return Call("ISInfoObject::get_Properties", "", [&](WorkingObject&) {
-    RequireOut(bag);
-    *bag = com::MakeComObject<PropertiesObject>(session_, owner_, std::vector<std::string>{}).Detach();
-    return S_OK;
-  });
+  return NewView<PropertiesObject>("ISInfoObject::get_Properties", bag, std::vector<std::string>{});
 }
 
 HRESULT InfoObjectObject::get_ParentInfoObjects(ISInfoObjects** collection) {
@@ -200,41 +195,24 @@ HRESULT InfoObjectObject::get_ParentInfoObjects(ISInfoObjects** collection) {
     RequireOut(collection);
     *collection = nullptr;
     if (!holder_) throw RepositoryError(ErrorKind::NotFound, "The object is in no collection.");
-    *collection = com::MakeComObject<InfoObjectsObject>(session_, holder_).Detach();
-    return S_OK;
+    return HandOutNew<InfoObjectsObject>(collection, session_, holder_);
   });
 }
 
 HRESULT InfoObjectObject::get_Files(ISFiles** files) {
-  return Call("ISInfoObject::get_Files", "", [&](WorkingObject&) {
-    RequireOut(files);
-    *files = com::MakeComObject<FilesObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<FilesObject>("ISInfoObject::get_Files", files);
 }
 
 HRESULT InfoObjectObject::get_SchedulingInfo(ISSchedulingInfo** info) {
-  return Call("ISInfoObject::get_SchedulingInfo", "", [&](WorkingObject&) {
-    RequireOut(info);
-    *info = com::MakeComObject<SchedulingInfoObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<SchedulingInfoObject>("ISInfoObject::get_SchedulingInfo", info);
 }
 
 HRESULT InfoObjectObject::get_ProcessingInfo(ISProcessingInfo** info) {
-  return Call("ISInfoObject::get_ProcessingInfo", "", [&](WorkingObject&) {
-    RequireOut(info);
-    *info = com::MakeComObject<ProcessingInfoObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<ProcessingInfoObject>("ISInfoObject::get_ProcessingInfo", info);
 }
 
 HRESULT InfoObjectObject::get_SecurityInfo(ISSecurityInfo** info) {
-  return Call("ISInfoObject::get_SecurityInfo", "", [&](WorkingObject&) {
-    RequireOut(info);
-    *info = com::MakeComObject<SecurityInfoObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<SecurityInfoObject>("ISInfoObject::get_SecurityInfo", info);
 }
 
 HRESULT InfoObjectObject::Unlock() {
@@ -246,11 +224,8 @@ HRESULT InfoObjectObject::Unlock() {
 
 HRESULT InfoObjectObject::get_FileExtensions(ISObjectRelativeStringIDs** extensions) {
   return Call("ISPluginInterface::get_FileExtensions", "", [&](WorkingObject& o) {
-    RequireOut(extensions);
     const PluginInfo plugin = session_->repository->plugins().find(o.working.progId);
-    *extensions =
-        com::MakeComObject<StringListObject>(session_, owner_, plugin.fileExtensions, true).Detach();
-    return S_OK;
+    return HandOutNew<StringListObject>(extensions, session_, owner_, plugin.fileExtensions, true);
   });
 }
 
@@ -274,23 +249,13 @@ HRESULT InfoObjectObject::get_Path(VARIANT* path) {
 }
 
 HRESULT InfoObjectObject::get_Documents(ISObjectRelativeIDs** documents) {
-  return Call("ISCategory::get_Documents", "", [&](WorkingObject&) {
-    RequireOut(documents);
-    *documents =
-        com::MakeComObject<IdListObject>(session_, owner_, std::vector<std::string>{props::kDocuments})
-            .Detach();
-    return S_OK;
-  });
+  return NewView<IdListObject>("ISCategory::get_Documents", documents,
+                               std::vector<std::string>{props::kDocuments});
 }
 
 HRESULT InfoObjectObject::get_Users(ISGroupAssociates** users) {
-  return Call("ISUserGroup::get_Users", "", [&](WorkingObject&) {
-    RequireOut(users);
-    *users =
-        com::MakeComObject<IdListObject>(session_, owner_, std::vector<std::string>{props::kGroupMembers})
-            .Detach();
-    return S_OK;
-  });
+  return NewView<IdListObject>("ISUserGroup::get_Users", users,
+                               std::vector<std::string>{props::kGroupMembers});
 }
 
 HRESULT InfoObjectObject::get_SubGroups(ISGroupAssociates** groups) {
@@ -298,17 +263,14 @@ HRESULT InfoObjectObject::get_SubGroups(ISGroupAssociates** groups) {
     RequireOut(groups);
     *groups = nullptr;
     if (FindBag(o, {props::kSubGroups}) == nullptr) return S_OK;
-    *groups = com::MakeComObject<IdListObject>(session_, owner_, std::vector<std::string>{props::kSubGroups})
-                  .Detach();
-    return S_OK;
+    return HandOutNew<IdListObject>(groups, session_, owner_, std::vector<std::string>{props::kSubGroups});
   });
 }
 
 HRESULT InfoObjectObject::get_ProgramType(LONG* type) {
   return Call("ISProgram::get_ProgramType", "", [&](WorkingObject& o) {
     RequireOut(type);
-    const Value* v = o.working.properties.lookup({props::kProcessingInfo, props::kProgramType});
-    *type = v ? static_cast<LONG>(v->asNumber().value_or(0)) : 0;
+    *type = static_cast<LONG>(NumberIn(o, {props::kProcessingInfo}, props::kProgramType));
     return S_OK;
   });
 }
@@ -321,11 +283,7 @@ HRESULT InfoObjectObject::put_ProgramType(LONG type) {
 }
 
 HRESULT InfoObjectObject::get_BinaryProgram(ISBinaryProgram** binary) {
-  return Call("ISProgram::get_BinaryProgram", "", [&](WorkingObject&) {
-    RequireOut(binary);
-    *binary = com::MakeComObject<BinaryProgramObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<BinaryProgramObject>("ISProgram::get_BinaryProgram", binary);
 }
 
 HRESULT InfoObjectObject::get_Content(BSTR* content) {
@@ -351,11 +309,7 @@ HRESULT InfoObjectObject::put_PageFlag(LONG flag) {
 }
 
 HRESULT InfoObjectObject::get_Trigger(ISEventTrigger** trigger) {
-  return Call("ISEvent::get_Trigger", "", [&](WorkingObject&) {
-    RequireOut(trigger);
-    *trigger = com::MakeComObject<EventTriggerObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<EventTriggerObject>("ISEvent::get_Trigger", trigger);
 }
 
 }  // namespace sdk

@@ -34,10 +34,8 @@ HRESULT InfoObjectsObject::get_Item(VARIANT index, ISInfoObject** object) {
     *object = nullptr;
     const std::int32_t i = ItemIndex(index);
     CheckIndex(i, c.items.size());
-    *object =
-        com::MakeComObject<InfoObjectObject>(session_, c.items[static_cast<std::size_t>(i - 1)], collection_)
-            .Detach();
-    return S_OK;
+    return HandOutNew<InfoObjectObject>(object, session_, c.items[static_cast<std::size_t>(i - 1)],
+                                        collection_);
   });
 }
 
@@ -77,9 +75,7 @@ HRESULT InfoObjectsObject::Copy(ISInfoObject* source, LONG /*copyMode*/, ISInfoO
 }
 
 HRESULT InfoObjectsObject::take(const char* operation, const VARIANT& indexOrObject) {
-  const VARIANT& v = (indexOrObject.vt == (VT_BYREF | VT_VARIANT) && indexOrObject.pvarVal)
-                         ? *indexOrObject.pvarVal
-                         : indexOrObject;
+  const VARIANT& v = Dereferenced(indexOrObject);
   WorkingObjectPtr byObject;
   if (v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) byObject = InfoObjectObject::WorkingObjectOf(v.punkVal);
   return call(operation, "", [&](Collection& c) {

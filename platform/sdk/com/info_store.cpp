@@ -21,8 +21,7 @@ HRESULT InfoStoreObject::Query(BSTR text, ISInfoObjects** result) {
     RequireOut(result);
     *result = nullptr;
     CollectionPtr c = repo.query(ToUtf8(text), session_->caller);
-    *result = com::MakeComObject<InfoObjectsObject>(session_, c).Detach();
-    return S_OK;
+    return HandOutNew<InfoObjectsObject>(result, session_, c);
   });
 }
 
@@ -44,19 +43,13 @@ HRESULT InfoStoreObject::Schedule(ISInfoObjects* collection) {
 
 HRESULT InfoStoreObject::NewInfoObjectCollection(ISInfoObjects** collection) {
   Repository& repo = *session_->repository;
-  return RunCall(repo, "ISInfoStore::NewInfoObjectCollection", "", [&]() {
-    RequireOut(collection);
-    *collection = com::MakeComObject<InfoObjectsObject>(session_, repo.newCollection()).Detach();
-    return S_OK;
-  });
+  return RunCall(repo, "ISInfoStore::NewInfoObjectCollection", "",
+                 [&]() { return HandOutNew<InfoObjectsObject>(collection, session_, repo.newCollection()); });
 }
 
 HRESULT InfoStoreObject::get_PluginMgr(ISPluginMgr** manager) {
-  return RunCall(*session_->repository, "ISInfoStore::get_PluginMgr", "", [&]() {
-    RequireOut(manager);
-    *manager = com::MakeComObject<PluginMgrObject>(session_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISInfoStore::get_PluginMgr", "",
+                 [&]() { return HandOutNew<PluginMgrObject>(manager, session_); });
 }
 
 HRESULT InfoStoreObject::get_TemporaryFolderID(LONG* id) {
@@ -76,8 +69,7 @@ HRESULT PluginMgrObject::get_PluginInfo(VARIANT progId, ISPluginInfo** info) {
     if (!repo.plugins().isRegistered(kind)) {
       throw RepositoryError(ErrorKind::NotFound, "No plug-in is installed for '" + kind + "'.");
     }
-    *info = com::MakeComObject<PluginInfoObject>(session_, repo.plugins().find(kind).progId).Detach();
-    return S_OK;
+    return HandOutNew<PluginInfoObject>(info, session_, repo.plugins().find(kind).progId);
   });
 }
 

@@ -11,7 +11,7 @@ const std::vector<std::string> kEnvironment{props::kProcessingInfo, props::kEnvi
 
 // The texts of a VT_ARRAY | VT_BSTR or VT_ARRAY | VT_VARIANT array.
 std::vector<std::string> TextsOf(const VARIANT& raw) {
-  const VARIANT& v = (raw.vt == (VT_BYREF | VT_VARIANT) && raw.pvarVal) ? *raw.pvarVal : raw;
+  const VARIANT& v = Dereferenced(raw);
   SAFEARRAY* array = nullptr;
   if ((v.vt & VT_ARRAY) != 0) array = (v.vt & VT_BYREF) != 0 ? (v.pparray ? *v.pparray : nullptr) : v.parray;
   const VARTYPE element = v.vt & VT_TYPEMASK;
@@ -44,9 +44,7 @@ std::vector<std::string> TextsOf(const VARIANT& raw) {
 
 HRESULT BinaryProgramObject::getText(const char* operation, const char* property, BSTR* out) {
   return Call(operation, property, [&](WorkingObject& o) {
-    const PropertyBag* bag = FindBag(o, kProcessing);
-    const Property* p = bag ? bag->find(property) : nullptr;
-    PutText(p ? p->value.asTextForm().value_or("") : std::string(), out);
+    PutText(TextIn(o, kProcessing, property), out);
     return S_OK;
   });
 }
@@ -120,13 +118,8 @@ HRESULT BinaryProgramObject::put_EnvironmentVars(VARIANT vars) {
 }
 
 HRESULT BinaryProgramObject::get_Files(ISObjectRelativeStringIDs** files) {
-  return Call("ISBinaryProgram::get_Files", "", [&](WorkingObject&) {
-    RequireOut(files);
-    *files = com::MakeComObject<StringListObject>(
-                 session_, owner_, std::vector<std::string>{props::kProcessingInfo, props::kProgramFiles})
-                 .Detach();
-    return S_OK;
-  });
+  return NewView<StringListObject>("ISBinaryProgram::get_Files", files,
+                                   std::vector<std::string>{props::kProcessingInfo, props::kProgramFiles});
 }
 
 HRESULT EventTriggerObject::Trigger() {

@@ -13,12 +13,6 @@ std::string NameOf(const VARIANT& nameOrIndex, const PropertyBag& bag) {
   return bag.at(static_cast<std::size_t>(index - 1)).name;
 }
 
-template <class T>
-HRESULT HandOut(CComPtr<T> object, T** out) {
-  *out = object.Detach();
-  return S_OK;
-}
-
 }  // namespace
 
 HRESULT PropertiesObject::get_Count(LONG* count) {
@@ -38,8 +32,7 @@ HRESULT PropertiesObject::get_Item(VARIANT nameOrIndex, ISProperty** property) {
     const Property* p = bag.find(name);
     if (p == nullptr)
       throw RepositoryError(ErrorKind::NotFound, "The property '" + name + "' does not exist.");
-    return HandOut<ISProperty>(com::MakeComObject<PropertyObject>(session_, owner_, path_, p->name),
-                               property);
+    return HandOutNew<PropertyObject>(property, session_, owner_, path_, p->name);
   });
 }
 
@@ -54,8 +47,7 @@ HRESULT PropertiesObject::Add(BSTR name, VARIANT value, LONG flags, ISProperty**
     StoreProperty(bag, propertyName, (bits & kFlagBag) != 0 ? Value() : FromVariant(value), bits);
     Touched(o);
     if (property == nullptr) return S_OK;
-    return HandOut<ISProperty>(
-        com::MakeComObject<PropertyObject>(session_, owner_, path_, bag.find(propertyName)->name), property);
+    return HandOutNew<PropertyObject>(property, session_, owner_, path_, bag.find(propertyName)->name);
   });
 }
 
@@ -126,7 +118,7 @@ HRESULT PropertyObject::get_Properties(ISProperties** bag) {
     }
     std::vector<std::string> path = bagPath_;
     path.push_back(p.name);
-    return HandOut<ISProperties>(com::MakeComObject<PropertiesObject>(session_, owner_, path), bag);
+    return HandOutNew<PropertiesObject>(bag, session_, owner_, path);
   });
 }
 

@@ -22,11 +22,8 @@ HRESULT RightsAdminObject::QueryRight(LONG right, BSTR principal, BSTR object, B
 }
 
 HRESULT CacheControllerAdminObject::get_Batch(ISBatch** batch) {
-  return RunCall(*session_->repository, "ISCacheControllerAdmin::get_Batch", "", [&]() {
-    RequireOut(batch);
-    *batch = com::MakeComObject<BatchObject>(session_, batches_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISCacheControllerAdmin::get_Batch", "",
+                 [&]() { return HandOutNew<BatchObject>(batch, session_, batches_); });
 }
 
 HRESULT CacheControllerAdminObject::CacheRight(LONG right, BSTR principal, BSTR object, BSTR kind) {

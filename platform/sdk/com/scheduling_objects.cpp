@@ -20,12 +20,6 @@ constexpr const char* kRunDayFields[] = {"SI_START_MONTH", "SI_END_MONTH",  "SI_
                                          "SI_END_DAY",     "SI_START_YEAR", "SI_END_YEAR",
                                          "SI_DAY_OF_WEEK", "SI_WEEK_NUMBER"};
 
-double NumberIn(WorkingObject& o, const std::vector<std::string>& path, const char* name) {
-  const PropertyBag* bag = FindBag(o, path);
-  const Property* p = bag ? bag->find(name) : nullptr;
-  return p ? p->value.asNumber().value_or(0) : 0;
-}
-
 // A stored number in the range of the reader's type (a value written
 // through the bag may lie outside it).
 template <class T>
@@ -103,31 +97,17 @@ HRESULT SchedulingInfoObject::put_IntervalValue(LONG value) {
 }
 
 HRESULT SchedulingInfoObject::get_CalendarRunDays(ISCalendarRunDays** days) {
-  return Call("ISSchedulingInfo::get_CalendarRunDays", "", [&](WorkingObject&) {
-    RequireOut(days);
-    *days = com::MakeComObject<CalendarRunDaysObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<CalendarRunDaysObject>("ISSchedulingInfo::get_CalendarRunDays", days);
 }
 
 HRESULT SchedulingInfoObject::get_IDList1(ISObjectRelativeIDs** ids) {
-  return Call("ISSchedulingInfo::get_IDList1", "", [&](WorkingObject&) {
-    RequireOut(ids);
-    *ids = com::MakeComObject<IdListObject>(session_, owner_,
-                                            std::vector<std::string>{props::kSchedulingInfo, props::kIdList1})
-               .Detach();
-    return S_OK;
-  });
+  return NewView<IdListObject>("ISSchedulingInfo::get_IDList1", ids,
+                               std::vector<std::string>{props::kSchedulingInfo, props::kIdList1});
 }
 
 HRESULT SchedulingInfoObject::get_IDList2(ISObjectRelativeIDs** ids) {
-  return Call("ISSchedulingInfo::get_IDList2", "", [&](WorkingObject&) {
-    RequireOut(ids);
-    *ids = com::MakeComObject<IdListObject>(session_, owner_,
-                                            std::vector<std::string>{props::kSchedulingInfo, props::kIdList2})
-               .Detach();
-    return S_OK;
-  });
+  return NewView<IdListObject>("ISSchedulingInfo::get_IDList2", ids,
+                               std::vector<std::string>{props::kSchedulingInfo, props::kIdList2});
 }
 
 HRESULT SchedulingInfoObject::get_RightNow(VARIANT_BOOL* now) {
@@ -178,8 +158,7 @@ HRESULT SchedulingInfoObject::get_Properties(ISProperties** bag) {
   return Call("ISSchedulingInfo::get_Properties", "", [&](WorkingObject& o) {
     RequireOut(bag);
     EnsureBag(o, kSchedule);
-    *bag = com::MakeComObject<PropertiesObject>(session_, owner_, kSchedule).Detach();
-    return S_OK;
+    return HandOutNew<PropertiesObject>(bag, session_, owner_, kSchedule);
   });
 }
 
@@ -200,10 +179,8 @@ HRESULT CalendarRunDaysObject::get_Item(VARIANT index, ISCalendarRunDay** day) {
     const auto items = bag ? ListItems(*bag) : std::vector<const Property*>();
     const std::int32_t i = ItemIndex(index);
     CheckIndex(i, items.size());
-    *day = com::MakeComObject<CalendarRunDayObject>(session_, owner_,
-                                                    items[static_cast<std::size_t>(i - 1)]->name)
-               .Detach();
-    return S_OK;
+    return HandOutNew<CalendarRunDayObject>(day, session_, owner_,
+                                            items[static_cast<std::size_t>(i - 1)]->name);
   });
 }
 
@@ -214,10 +191,7 @@ HRESULT CalendarRunDaysObject::Add(LONG startMonth, LONG endMonth, LONG day, LON
     const LONG values[] = {startMonth, endMonth, day, endDay, startYear, endYear, dayOfWeek, weekNumber};
     for (int i = 0; i < 8; ++i)
       entry.bag()->set(kRunDayFields[i], Value(static_cast<std::int32_t>(values[i])));
-    PropertyBag& bag = EnsureBag(o, kCalendar);
-    const std::size_t n = ListItems(bag).size() + 1;
-    bag.set(std::to_string(n), std::move(entry), kFlagBag);
-    bag.set(props::kTotal, Value(static_cast<std::int32_t>(n)));
+    AppendListItem(EnsureBag(o, kCalendar), std::move(entry), kFlagBag);
     return S_OK;
   });
 }
@@ -260,8 +234,7 @@ HRESULT ProcessingInfoObject::GetPropertyValue(BSTR name, VARIANT* value) {
     RequireOut(value);
     VariantInit(value);
     const std::string propertyName = ToUtf8(name);
-    const PropertyBag* bag = FindBag(o, kProcessing);
-    const Property* p = bag ? bag->find(propertyName) : nullptr;
+    const Property* p = FindIn(o, kProcessing, propertyName);
     if (p == nullptr) {
       throw RepositoryError(ErrorKind::NotFound,
                             "The processing information has no property '" + propertyName + "'.");
@@ -286,8 +259,7 @@ HRESULT ProcessingInfoObject::get_Properties(ISProperties** bag) {
   return Call("ISProcessingInfo::get_Properties", "", [&](WorkingObject& o) {
     RequireOut(bag);
     EnsureBag(o, kProcessing);
-    *bag = com::MakeComObject<PropertiesObject>(session_, owner_, kProcessing).Detach();
-    return S_OK;
+    return HandOutNew<PropertiesObject>(bag, session_, owner_, kProcessing);
   });
 }
 

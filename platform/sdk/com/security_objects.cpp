@@ -5,11 +5,7 @@
 namespace sdk {
 
 HRESULT SecurityInfoObject::get_ObjectPrincipals(ISObjectPrincipals** principals) {
-  return Call("ISSecurityInfo::get_ObjectPrincipals", "", [&](WorkingObject&) {
-    RequireOut(principals);
-    *principals = com::MakeComObject<PrincipalsObject>(session_, owner_).Detach();
-    return S_OK;
-  });
+  return NewView<PrincipalsObject>("ISSecurityInfo::get_ObjectPrincipals", principals);
 }
 
 HRESULT PrincipalsObject::get_Count(LONG* count) {
@@ -37,8 +33,7 @@ HRESULT PrincipalsObject::get_Item(VARIANT keyOrIndex, ISObjectPrincipal** princ
       CheckIndex(i, o.working.principals.size());
       id = o.working.principals[static_cast<std::size_t>(i - 1)].principalId;
     }
-    *principal = com::MakeComObject<PrincipalObject>(session_, owner_, id).Detach();
-    return S_OK;
+    return HandOutNew<PrincipalObject>(principal, session_, owner_, id);
   });
 }
 

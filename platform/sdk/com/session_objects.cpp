@@ -71,11 +71,8 @@ HRESULT SessionManagerObject::LogonWithToken(BSTR token, ISEnterpriseSession** s
 }
 
 HRESULT EnterpriseSessionObject::get_LogonTokenMgr(ILogonTokenMgr** manager) {
-  return RunCall(*session_->repository, "ISEnterpriseSession::get_LogonTokenMgr", "", [&]() {
-    RequireOut(manager);
-    *manager = com::MakeComObject<LogonTokenMgrObject>(session_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISEnterpriseSession::get_LogonTokenMgr", "",
+                 [&]() { return HandOutNew<LogonTokenMgrObject>(manager, session_); });
 }
 
 HRESULT EnterpriseSessionObject::GetService(BSTR /*serverName*/, BSTR serviceName, IUnknown** service) {
@@ -100,11 +97,8 @@ HRESULT EnterpriseSessionObject::get_CMSName(BSTR* name) {
 }
 
 HRESULT EnterpriseSessionObject::get_UserInfo(ISUserInfo** info) {
-  return RunCall(*session_->repository, "ISEnterpriseSession::get_UserInfo", "", [&]() {
-    RequireOut(info);
-    *info = com::MakeComObject<UserInfoObject>(session_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISEnterpriseSession::get_UserInfo", "",
+                 [&]() { return HandOutNew<UserInfoObject>(info, session_); });
 }
 
 HRESULT EnterpriseSessionObject::get_Locale(NxLocale* locale) {
@@ -131,19 +125,13 @@ HRESULT EnterpriseSessionObject::get_SerializedSession(BSTR* text) {
 }
 
 HRESULT EnterpriseSessionObject::get_RightsAdmin(ISRightsAdmin** rights) {
-  return RunCall(*session_->repository, "ISEnterpriseSession::get_RightsAdmin", "", [&]() {
-    RequireOut(rights);
-    *rights = com::MakeComObject<RightsAdminObject>(session_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISEnterpriseSession::get_RightsAdmin", "",
+                 [&]() { return HandOutNew<RightsAdminObject>(rights, session_); });
 }
 
 HRESULT EnterpriseSessionObject::get_CacheControllerAdmin(ISCacheControllerAdmin** cache) {
-  return RunCall(*session_->repository, "ISEnterpriseSession::get_CacheControllerAdmin", "", [&]() {
-    RequireOut(cache);
-    *cache = com::MakeComObject<CacheControllerAdminObject>(session_).Detach();
-    return S_OK;
-  });
+  return RunCall(*session_->repository, "ISEnterpriseSession::get_CacheControllerAdmin", "",
+                 [&]() { return HandOutNew<CacheControllerAdminObject>(cache, session_); });
 }
 
 HRESULT LogonTokenMgrObject::get_DefaultToken(BSTR* token) {

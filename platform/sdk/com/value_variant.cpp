@@ -41,7 +41,7 @@ void ToVariant(const Value& value, const SessionPtr& session, const WorkingObjec
 }
 
 Value FromVariant(const VARIANT& raw) {
-  const VARIANT& v = (raw.vt == (VT_BYREF | VT_VARIANT) && raw.pvarVal != nullptr) ? *raw.pvarVal : raw;
+  const VARIANT& v = Dereferenced(raw);
   VARIANT plain;
   VariantInit(&plain);
   if ((v.vt & VT_BYREF) != 0) {

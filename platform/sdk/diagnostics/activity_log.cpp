@@ -2,9 +2,11 @@
 
 namespace sdk {
 
-void ActivityLog::countCall(const std::string& operation) {
+void ActivityLog::countCall(std::string_view operation) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++calls_[operation];
+  auto it = calls_.find(operation);
+  if (it == calls_.end()) it = calls_.emplace(std::string(operation), 0).first;
+  ++it->second;
 }
 
 std::int64_t ActivityLog::calls(const std::string& operation) const {

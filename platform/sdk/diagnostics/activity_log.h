@@ -9,9 +9,11 @@
 #define SDK_DIAGNOSTICS_ACTIVITY_LOG_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sdk {
@@ -29,7 +31,8 @@ struct ScheduleRecord {
 
 class ActivityLog {
  public:
-  void countCall(const std::string& operation);
+  // Runs on every SDK call: counting a name already seen allocates nothing.
+  void countCall(std::string_view operation);
   std::int64_t calls(const std::string& operation) const;
 
   void recordPasswordLogon(bool succeeded);
@@ -53,7 +56,7 @@ class ActivityLog {
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, std::int64_t> calls_;
+  std::map<std::string, std::int64_t, std::less<>> calls_;
   std::int64_t passwordLogons_ = 0;
   std::int64_t tokenLogons_ = 0;
   std::int64_t successfulLogons_ = 0;

@@ -21,14 +21,14 @@ void FaultInjector::clear() {
   rules_.clear();
 }
 
-std::optional<InjectedFailure> FaultInjector::check(const std::string& operation, const std::string& text) {
+std::optional<InjectedFailure> FaultInjector::check(std::string_view operation, std::string_view text) {
   std::function<void()> action;
   std::optional<InjectedFailure> failure;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& e : rules_) {
       if (e.rule.operation != "*" && e.rule.operation != operation) continue;
-      if (!e.rule.textContains.empty() && text.find(e.rule.textContains) == std::string::npos) continue;
+      if (!e.rule.textContains.empty() && text.find(e.rule.textContains) == std::string_view::npos) continue;
       if (e.seen++ < e.rule.skip) continue;
       if (e.rule.times >= 0 && e.failed >= e.rule.times) continue;
       ++e.failed;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sdk {
@@ -45,7 +46,7 @@ class FaultInjector {
   void clear();
 
   // The failure this call must report, if any. Runs a matching rule's action.
-  std::optional<InjectedFailure> check(const std::string& operation, const std::string& text);
+  std::optional<InjectedFailure> check(std::string_view operation, std::string_view text);
 
  private:
   struct Entry {

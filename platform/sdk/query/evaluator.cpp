@@ -1,6 +1,7 @@
 #include "sdk/query/evaluator.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "sdk/repository/property_bag.h"
 #include "sdk/repository/well_known.h"
@@ -99,25 +100,19 @@ bool AncestorTest(const Expr& e, const ObjectFacts& object, const TextRules& rul
   return false;
 }
 
-// Splits UTF-8 into characters so that _ consumes one character, not one byte.
-std::vector<std::string> Characters(const std::string& text, bool fold) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    if (i + len > text.size()) len = 1;
-    std::string ch = text.substr(i, len);
-    if (fold) ch = ToLowerAscii(ch);
-    out.push_back(std::move(ch));
-    i += len;
-  }
-  return out;
+// The UTF-8 character at byte `i`, so that _ consumes one character, not
+// one byte (a lead byte whose character is cut off stands alone).
+std::string_view CharacterAt(std::string_view text, std::size_t i) {
+  std::size_t len = 1;
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c >= 0xF0)
+    len = 4;
+  else if (c >= 0xE0)
+    len = 3;
+  else if (c >= 0xC0)
+    len = 2;
+  if (i + len > text.size()) len = 1;
+  return text.substr(i, len);
 }
 
 }  // namespace
@@ -127,27 +122,32 @@ bool IsAncestorPath(const PropertyPath& path) {
 }
 
 bool LikeMatches(const std::string& text, const std::string& pattern, bool caseSensitive) {
-  const auto t = Characters(text, !caseSensitive);
-  const auto p = Characters(pattern, !caseSensitive);
+  // Evaluated for every candidate object: walks both texts in place, by
+  // character (ti, pi, starP and starT are byte offsets of characters).
+  const std::string_view t = text;
+  const std::string_view p = pattern;
   // Greedy matching with one back-tracking point per '%': linear in practice,
   // O(|t| * |p|) at worst.
   std::size_t ti = 0, pi = 0;
   std::size_t starP = std::string::npos, starT = 0;
   while (ti < t.size()) {
-    if (pi < p.size() && p[pi] == "%") {
+    const std::string_view tc = CharacterAt(t, ti);
+    const std::string_view pc = pi < p.size() ? CharacterAt(p, pi) : std::string_view();
+    if (pc == "%") {
       starP = pi++;
       starT = ti;
-    } else if (pi < p.size() && (p[pi] == "_" || p[pi] == t[ti])) {
-      ++pi;
-      ++ti;
+    } else if (!pc.empty() && (pc == "_" || (caseSensitive ? pc == tc : EqualsIgnoreCase(pc, tc)))) {
+      pi += pc.size();
+      ti += tc.size();
     } else if (starP != std::string::npos) {
       pi = starP + 1;
-      ti = ++starT;
+      starT += CharacterAt(t, starT).size();
+      ti = starT;
     } else {
       return false;
     }
   }
-  while (pi < p.size() && p[pi] == "%") ++pi;
+  while (pi < p.size() && p[pi] == '%') ++pi;
   return pi == p.size();
 }
 

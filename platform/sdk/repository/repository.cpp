@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "quastelw/guid.h"
-#include "quastelw/scrambler.h"
-#include "quastelw/swcharstring.h"
 #include "sdk/repository/clock.h"
+#include "sdk/repository/list_bag.h"
+#include "sdk/repository/secret_text.h"
 
 namespace sdk {
 
@@ -42,9 +42,8 @@ std::vector<std::int32_t> IdsOfList(const ObjectRecord& r, const char* bagName) 
   std::vector<std::int32_t> out;
   const Property* p = r.properties.find(bagName);
   if (p == nullptr || !p->value.isBag() || !p->value.bag()) return out;
-  for (const Property& item : p->value.bag()->all()) {
-    if (EqualsIgnoreCase(item.name, props::kTotal)) continue;
-    if (auto n = item.value.asNumber()) out.push_back(static_cast<std::int32_t>(*n));
+  for (const Property* item : ListItems(*p->value.bag())) {
+    if (auto n = item->value.asNumber()) out.push_back(static_cast<std::int32_t>(*n));
   }
   return out;
 }
@@ -53,10 +52,7 @@ std::string DecryptedText(const Property& p) {
   auto text = p.value.asTextForm();
   if (!text) return std::string();
   if ((p.flags & kFlagEncrypted) == 0) return *text;
-  QUASTEL_NS::SWCharString cipher = QUASTEL_NS::SWCharString::fromUTF8String(*text);
-  QUASTEL_NS::SWCharString plain;
-  if (!QUASTEL_NS::SScrambler::DecryptPasswordDB(cipher, plain)) return std::string();
-  return plain.toUTF8String().str();
+  return DecryptSecret(*text).value_or(std::string());
 }
 
 }  // namespace

@@ -51,11 +51,7 @@ std::vector<WorkingObjectPtr> ParentsFirst(const std::vector<WorkingObjectPtr>& 
     for (const auto& o : waiting) waitingIds.insert(o->working.id);
     std::vector<WorkingObjectPtr> later;
     for (const auto& o : waiting) {
-      const std::int32_t parent =
-          o->working.properties.find(props::kParentId)
-              ? static_cast<std::int32_t>(
-                    o->working.properties.find(props::kParentId)->value.asNumber().value_or(0))
-              : 0;
+      const std::int32_t parent = o->working.integer(props::kParentId);
       (waitingIds.count(parent) != 0 && parent != o->working.id ? later : ordered).push_back(o);
     }
     if (later.size() == waiting.size()) {  // a cycle: store them as they come

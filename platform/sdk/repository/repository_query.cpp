@@ -123,8 +123,8 @@ CollectionPtr Repository::query(const std::string& text, const Caller& caller) {
     const query::TextRules rules{settings.caseSensitiveText};
     const auto groups = groupsOfLocked(caller.userId);
     const bool admin = groups.count(ids::kAdministratorsGroup) != 0;
-    const auto candidates = PlanCandidates(q.where.get(), store_);
-    const std::vector<std::int32_t> ids = candidates ? *candidates : store_.allIds();
+    auto candidates = PlanCandidates(q.where.get(), store_);
+    const std::vector<std::int32_t> ids = candidates ? std::move(*candidates) : store_.allIds();
     for (std::int32_t id : ids) {
       RecordPtr r = store_.find(id);
       if (!r || r->table != q.table) continue;

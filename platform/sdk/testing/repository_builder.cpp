@@ -1,26 +1,17 @@
 #include "sdk/testing/repository_builder.h"
 
-#include "quastelw/scrambler.h"
-#include "quastelw/swcharstring.h"
+#include "sdk/repository/list_bag.h"
+#include "sdk/repository/secret_text.h"
 
 namespace sdk::testing {
 
 namespace {
 
-void AppendId(PropertyBag& list, std::int32_t id) {
-  std::size_t n = 0;
-  for (const Property& p : list.all()) n += EqualsIgnoreCase(p.name, props::kTotal) ? 0 : 1;
-  list.set(std::to_string(n + 1), Value(id));
-  list.set(props::kTotal, Value(static_cast<std::int32_t>(n + 1)));
-}
-
 std::string Encrypt(const std::string& plain) {
-  QUASTEL_NS::SWCharString cipher;
-  if (!QUASTEL_NS::SScrambler::EncryptPasswordDB(
-          QUASTEL_NS::SWCharString::fromUTF8String(zq_utf8string(plain)), cipher)) {
+  auto cipher = EncryptSecret(plain);
+  if (!cipher)
     throw RepositoryError(ErrorKind::Failed, "Secret attributes need the platform key (none is set).");
-  }
-  return cipher.toUTF8String().str();
+  return *cipher;
 }
 
 }  // namespace
@@ -103,22 +94,23 @@ std::int32_t RepositoryBuilder::group(const std::string& name, const std::vector
   spec.parentId = ids::kGroupsRoot;
   PropertyBag& users = spec.properties.childBag(props::kGroupMembers);
   users.set(props::kTotal, Value(std::int32_t{0}));
-  for (std::int32_t m : members) AppendId(users, m);
+  for (std::int32_t m : members) AppendListItem(users, m);
   if (!subgroups.empty()) {
     PropertyBag& subs = spec.properties.childBag(props::kSubGroups);
-    for (std::int32_t g : subgroups) AppendId(subs, g);
+    for (std::int32_t g : subgroups) AppendListItem(subs, g);
   }
   return add(std::move(spec));
 }
 
 void RepositoryBuilder::addMember(std::int32_t groupId, std::int32_t userId) {
-  repo_->update(groupId,
-                [&](ObjectRecord& r) { AppendId(r.properties.childBag(props::kGroupMembers), userId); });
+  repo_->update(
+      groupId, [&](ObjectRecord& r) { AppendListItem(r.properties.childBag(props::kGroupMembers), userId); });
 }
 
 void RepositoryBuilder::addSubgroup(std::int32_t groupId, std::int32_t subgroupId) {
-  repo_->update(groupId,
-                [&](ObjectRecord& r) { AppendId(r.properties.childBag(props::kSubGroups), subgroupId); });
+  repo_->update(groupId, [&](ObjectRecord& r) {
+    AppendListItem(r.properties.childBag(props::kSubGroups), subgroupId);
+  });
 }
 
 std::int32_t RepositoryBuilder::folder(const std::string& title, std::int32_t parentId) {
@@ -148,7 +140,7 @@ std::int32_t RepositoryBuilder::category(const std::string& title, std::int32_t 
   spec.title = title;
   spec.parentId = parentId;
   PropertyBag& docs = spec.properties.childBag(props::kDocuments);
-  for (std::int32_t d : documents) AppendId(docs, d);
+  for (std::int32_t d : documents) AppendListItem(docs, d);
   return add(std::move(spec));
 }
 
@@ -160,7 +152,7 @@ std::int32_t RepositoryBuilder::personalCategory(const std::string& title, std::
   spec.parentId = parentId;
   if (RecordPtr parent = repo_->find(parentId)) spec.ownerId = parent->ownerId;
   PropertyBag& docs = spec.properties.childBag(props::kDocuments);
-  for (std::int32_t d : documents) AppendId(docs, d);
+  for (std::int32_t d : documents) AppendListItem(docs, d);
   return add(std::move(spec));
 }
 

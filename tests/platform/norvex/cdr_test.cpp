@@ -299,6 +299,24 @@ TEST(NorvexCdr, BufferDataStartIsEightAlignedAndGrowthKeepsContent) {
   buffer.resize(2);
   buffer.resize(5);
   EXPECT_EQ(0, buffer.data()[4]) << "regrown bytes are zero, not old content";
+  std::memcpy(buffer.data(), "hello", 5);
+  buffer.resize(2);
+  buffer.resize(300000);  // past the capacity: new storage
+  EXPECT_EQ(0, std::memcmp(buffer.data(), "he", 2));
+  EXPECT_EQ(0, buffer.data()[2]) << "bytes past the kept length are zero in the new storage";
+  EXPECT_EQ(0, buffer.data()[299999]);
+}
+
+TEST(NorvexCdr, BufferResizeForOverwriteKeepsContentAndAlignment) {
+  OBBuffer buffer(3);
+  std::memcpy(buffer.data(), "abc", 3);
+  buffer.resizeForOverwrite(200000);
+  EXPECT_EQ(200000u, buffer.length());
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(buffer.data()) % 8);
+  EXPECT_EQ(0, std::memcmp(buffer.data(), "abc", 3));
+  buffer.resizeForOverwrite(1);
+  EXPECT_EQ(1u, buffer.length());
+  EXPECT_EQ('a', buffer.data()[0]);
 }
 
 }  // namespace

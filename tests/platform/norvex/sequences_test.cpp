@@ -66,6 +66,27 @@ TEST(NorvexSequences, FixSeqGrowthZeroesNewElementsAndTakesOverForeignBuffers) {
   seq.length(1);
   seq.length(4);
   EXPECT_EQ(0, seq[3]) << "regrown elements are zero again";
+  seq[2] = 9;
+  seq.length(1);
+  seq.length(100);  // past the buffer: a new one
+  EXPECT_EQ(5, seq[0]);
+  EXPECT_EQ(0, seq[2]) << "elements past the kept length are zero in the grown buffer";
+  EXPECT_EQ(0, seq[99]);
+
+  // A copy takes the source's maximum; growing into that room gives zeros.
+  OBFixSeq<CORBA_Long> roomy(8);
+  roomy.length(8);
+  for (CORBA_ULong i = 0; i < 8; ++i) roomy[i] = 3;
+  roomy.length(2);
+  OBFixSeq<CORBA_Long> copy(roomy);
+  copy.length(8);
+  OBFixSeq<CORBA_Long> assigned;
+  assigned = roomy;
+  assigned.length(8);
+  for (CORBA_ULong i = 2; i < 8; ++i) {
+    EXPECT_EQ(0, copy[i]);
+    EXPECT_EQ(0, assigned[i]);
+  }
 }
 
 struct Counted {

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "sdk/query/evaluator.h"
 #include "sdk_test_support.h"
 
 namespace {
@@ -215,6 +216,42 @@ TEST(QueryParserTest, MalformedTextsNameTheirPosition) {
       EXPECT_EQ(e.position(), c.position) << e.what();
       EXPECT_NE(std::string(e.what()).find("position " + std::to_string(c.position)), std::string::npos);
     }
+  }
+}
+
+struct LikeCase {
+  const char* text;
+  const char* pattern;
+  bool caseSensitive;
+  bool matches;
+};
+
+TEST(QueryEvaluatorTest, LikeMatchesByCharacterWithBacktracking) {
+  const LikeCase cases[] = {
+      {"", "", false, true},
+      {"", "%", false, true},
+      {"", "_", false, false},
+      {"abc", "", false, false},
+      {"Budget 2024", "%budget%", false, true},
+      {"Budget 2024", "%budget%", true, false},
+      {"aXbXc", "a%c", false, true},
+      {"aXbXcd", "a%c", false, false},
+      {"abcabd", "%abd", false, true},  // the first "ab" is a false start
+      {"Q3 Report", "Q_ Report", false, true},
+      {"Q33 Report", "Q_ Report", false, false},
+      {"caf\xC3\xA9", "caf_", false, true},  // _ takes one character, not one byte
+      {"caf\xC3\xA9", "caf__", false, false},
+      {"\xF0\x9F\x98\x80!", "_!", false, true},
+      {"\xC3\xA9", "\xC3\x89", false, false},  // only A-Z fold
+      {"ABC", "abc", false, true},
+      {"ABC", "abc", true, false},
+      {"ab\xC3", "ab_", false, true},  // a cut-off character counts as one
+      {"50%", "50%", false, true},
+      {"x", "%%%", false, true},
+  };
+  for (const LikeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
+    EXPECT_EQ(sdk::query::LikeMatches(c.text, c.pattern, c.caseSensitive), c.matches);
   }
 }
 

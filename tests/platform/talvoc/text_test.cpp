@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "talvoc/talvoc.h"
 
@@ -91,6 +93,48 @@ TEST(Ucs2StringTest, ReplacesLoneSurrogatesWhenWritingUtf8) {
   EXPECT_EQ(ucs2string(std::u16string(u"x\xd800y")).toUtf8().str(), "x\xef\xbf\xbdy");
   EXPECT_EQ(ucs2string(std::u16string(u"\xdc00")).toUtf8().str(), "\xef\xbf\xbd");
   EXPECT_EQ(ucs2string(std::u16string(u"\xd83d")).toUtf8().str(), "\xef\xbf\xbd");
+}
+
+struct DecodeStep {
+  const char* name;
+  std::string bytes;
+  char32_t codePoint;
+  std::size_t length;
+  bool wellFormed;
+};
+
+// One decoding step: a well-formed sequence, or U+FFFD over the maximal
+// ill-formed subpart (the lead byte and the continuation bytes that fitted).
+const DecodeStep kDecodeSteps[] = {
+    {"ascii", "A", U'A', 1, true},
+    {"two bytes", "\xc3\xa9", U'\u00e9', 2, true},
+    {"four bytes", "\xf4\x8f\xbf\xbf", U'\U0010FFFF', 4, true},
+    {"stray continuation", "\x80", 0xFFFD, 1, false},
+    {"overlong lead", "\xc0\xaf", 0xFFFD, 1, false},
+    {"encoded surrogate", "\xed\xa0\x80", 0xFFFD, 1, false},
+    {"truncated", "\xe6\x97", 0xFFFD, 2, false},
+    {"bad third byte", "\xf0\x9f\x41", 0xFFFD, 2, false},
+};
+
+TEST(UtfCodecTest, DecodesOneStepAtATime) {
+  for (const DecodeStep& c : kDecodeSteps) {
+    SCOPED_TRACE(c.name);
+    const zq_utf::Utf8Step step =
+        zq_utf::decodeUtf8Step(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(step.codePoint, c.codePoint);
+    EXPECT_EQ(step.length, c.length);
+    EXPECT_EQ(step.wellFormed, c.wellFormed);
+  }
+}
+
+TEST(UtfCodecTest, EncodesOneCodePointAtEachLengthBoundary) {
+  const std::pair<char32_t, std::string> cases[] = {
+      {0x7F, "\x7f"}, {0x80, "\xc2\x80"}, {0x7FF, "\xdf\xbf"}, {0x800, "\xe0\xa0\x80"},
+      {0xFFFF, "\xef\xbf\xbf"}, {0x10000, "\xf0\x90\x80\x80"}};
+  for (const auto& c : cases) {
+    char out[4];
+    EXPECT_EQ(std::string(out, zq_utf::encodeUtf8(c.first, out)), c.second);
+  }
 }
 
 TEST(LocaleTest, SplitsAtTheFirstUnderscoreAndChecksTheShape) {

@@ -17,6 +17,7 @@
 
 namespace {
 
+using session_testing::FailOn;
 using session_testing::ProcessScope;
 using session_testing::Records;
 using session_testing::TestRepository;
@@ -180,13 +181,7 @@ TEST(DocumentListingTest, FolderTextsChooseAreaFolderOrCategory) {
   };
   NXSession session("token-alice", false);
   for (const Case& c : cases) {
-    int rule = 0;
-    if (!c.failingQuery.empty()) {
-      sdk::FaultRule fault;
-      fault.operation = "ISInfoStore::Query";
-      fault.textContains = c.failingQuery;
-      rule = w.world.repo->faults().add(fault);
-    }
+    const int rule = c.failingQuery.empty() ? 0 : FailOn(w.world.repo, "ISInfoStore::Query", c.failingQuery);
     std::vector<Document> docs;
     zq_utf8string err;
     EXPECT_EQ(session.GetDocuments(RepoTypeCorporate, c.folder, docs, err), c.ok) << c.folder << ": " << err;
@@ -329,9 +324,7 @@ struct DocumentProbe : NXSession {
 TEST(DocumentListingTest, RecordsBeforeAFailureStay) {
   DocumentWorld w;
   NXSession session("token-alice", false);
-  sdk::FaultRule rule;
-  rule.operation = "ISPluginInterface::get_FileExtensions";
-  w.world.repo->faults().add(rule);
+  FailOn(w.world.repo, "ISPluginInterface::get_FileExtensions");
   std::vector<Document> docs(1);
   docs[0].name = "kept";
   zq_utf8string err;
@@ -555,12 +548,7 @@ TEST(DocumentMembersTest, FailedStepsReportTheirContext) {
     bool injected;       // the SDK's text is the injected one
   };
   const auto fail = [](const char* operation, const char* text = "") {
-    return [operation, text](DocumentWorld& w) {
-      sdk::FaultRule rule;
-      rule.operation = operation;
-      rule.textContains = text;
-      w.world.repo->faults().add(rule);
-    };
+    return [operation, text](DocumentWorld& w) { FailOn(w.world.repo, operation, text); };
   };
   const auto area = [](NXSession& s, DocumentWorld&, zq_utf8string& err) {
     std::vector<Document> docs;

@@ -15,11 +15,13 @@
 
 namespace {
 
+using session_testing::FailOn;
+using session_testing::InjectedRecord;
+using session_testing::kInvalidSession;
 using session_testing::ProcessScope;
 using session_testing::Records;
 using session_testing::TestRepository;
 
-constexpr char kInvalidSession[] = "Invalid enterprise session.";
 constexpr char kUntouched[] = "untouched";
 
 // The protected members under test.
@@ -67,13 +69,20 @@ struct Tree {
   const sdk::RepositoryPtr& repo() const { return world.repo; }
   std::vector<std::string> queries() const { return world.repo->activity().queryTexts(); }
   void failOn(const std::string& operation, const std::string& text = "", int skip = 0) {
-    sdk::FaultRule rule;
-    rule.operation = operation;
-    rule.textContains = text;
-    rule.skip = skip;
-    world.repo->faults().add(rule);
+    FailOn(world.repo, operation, text, skip);
   }
 };
+
+// `call` fails on the injected fault: err holds the injector's text and the
+// only record is the failure of the step `record` names.
+void ExpectInjectedFailure(const char* name, const std::function<bool(zq_utf8string&)>& call,
+                           const std::string& record) {
+  zq_utf8string err;
+  lqtools::test::LogCapture capture;
+  EXPECT_FALSE(call(err)) << name;
+  EXPECT_EQ(err, "Injected failure.") << name;
+  EXPECT_EQ(Records(capture), std::vector<std::string>{InjectedRecord(record)}) << name;
+}
 
 using FolderRow = std::tuple<int32_t, std::string, int32_t>;  // id, name, parentId
 
@@ -307,13 +316,8 @@ TEST(FolderListingTest, RefusalsAndFailures) {
     t.repo()->faults().clear();
     t.failOn(c.operation, c.text, c.skip);
     std::vector<Folder> got;
-    zq_utf8string failure;
-    lqtools::test::LogCapture capture;
-    EXPECT_FALSE((alice.*c.member)(got, failure)) << c.name;
-    EXPECT_EQ(failure, "Injected failure.") << c.name;
-    EXPECT_EQ(Records(capture),
-              std::vector<std::string>{"E:" + c.record + ". InfoSDK Error:Injected failure."})
-        << c.name;
+    ExpectInjectedFailure(
+        c.name, [&](zq_utf8string& failure) { return (alice.*c.member)(got, failure); }, c.record);
     EXPECT_EQ(got.size(), c.kept) << c.name;
   }
 }
@@ -410,13 +414,8 @@ TEST(CategoryListingTest, FailuresKeepWhatWasAppended) {
     NXSession alice("token-alice", false);
     t.failOn(c.operation, c.text, c.skip);
     std::vector<CategoryS> list;
-    zq_utf8string err;
-    lqtools::test::LogCapture capture;
-    EXPECT_FALSE(alice.GetCategories(c.area, list, err)) << c.name;
-    EXPECT_EQ(err, "Injected failure.") << c.name;
-    EXPECT_EQ(Records(capture),
-              std::vector<std::string>{"E:" + c.record + ". InfoSDK Error:Injected failure."})
-        << c.name;
+    ExpectInjectedFailure(
+        c.name, [&](zq_utf8string& err) { return alice.GetCategories(c.area, list, err); }, c.record);
     EXPECT_EQ(list.size(), c.kept) << c.name;
   }
 }
@@ -545,14 +544,10 @@ TEST(CategoryByPathTest, Failures) {
     RepositoryProbe alice("token-alice", false);
     t.failOn(c.operation, c.text, c.skip);
     CComPtr<ISInfoObject> found;
-    zq_utf8string err;
-    lqtools::test::LogCapture capture;
-    EXPECT_FALSE(alice._getCategoryByPath(c.area, c.path, &found, err)) << c.name;
+    ExpectInjectedFailure(
+        c.name, [&](zq_utf8string& err) { return alice._getCategoryByPath(c.area, c.path, &found, err); },
+        c.record);
     EXPECT_TRUE(found == nullptr) << c.name;
-    EXPECT_EQ(err, "Injected failure.") << c.name;
-    EXPECT_EQ(Records(capture),
-              std::vector<std::string>{"E:" + c.record + ". InfoSDK Error:Injected failure."})
-        << c.name;
   }
 }
 
@@ -821,12 +816,12 @@ TEST(CategoryCollectionsTest, InfoObjectByCuid) {
                                   "E:get info object count failed in _getInfoObjectByCUID. InfoSDK Error:"});
 
   t.failOn("ISInfoStore::Query");
-  lqtools::test::LogCapture failed;
-  EXPECT_FALSE(alice._getInfoObjectByCUID(RepoTypeCorporate, wide, &found, err));
-  EXPECT_EQ(err, "Injected failure.");
-  EXPECT_EQ(Records(failed),
-            std::vector<std::string>{
-                "E:get query info object failed in _getInfoObjectByCUID. InfoSDK Error:Injected failure."});
+  ExpectInjectedFailure(
+      "query",
+      [&](zq_utf8string& failure) {
+        return alice._getInfoObjectByCUID(RepoTypeCorporate, wide, &found, failure);
+      },
+      "get query info object failed in _getInfoObjectByCUID");
 }
 
 }  // namespace

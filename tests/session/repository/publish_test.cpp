@@ -18,7 +18,10 @@
 
 namespace {
 
+using session_testing::FaultOn;
+using session_testing::ForgetThreadError;
 using session_testing::HasRecord;
+using session_testing::kInvalidSession;
 using session_testing::ProcessScope;
 using session_testing::Records;
 using session_testing::TestRepository;
@@ -29,17 +32,12 @@ constexpr char kAnalytic[] = "LumoraEnterprise.Analytic";
 constexpr char kReport[] = "LumoraEnterprise.Report";
 constexpr char kExcel[] = "LumoraEnterprise.Excel";
 constexpr char kObjectExists[] = "An object with the same name already exists.";
-constexpr char kInvalidSession[] = "Invalid enterprise session.";
 constexpr char kInjected[] = "boom";
 const std::string kBinary("PK\0\x01report", 10);  // a non-Analytic content, NULs included
 
 enum class Member { Corporate, Personal };
 
 const char* NameOf(Member m) { return m == Member::Corporate ? "corporate" : "personal"; }
-
-// A failed SDK call leaves its description on the thread; each case starts
-// without one, so that reports show only what the case itself caused.
-void ForgetThreadError() { NXSession::GetCOMError(); }
 
 // ---- The repository ----------------------------------------------------------------
 
@@ -64,11 +62,7 @@ struct World {
   // Makes every later call of `operation` whose text holds `text` fail
   // (after `skip` calls that pass), `times` times.
   void fail(const char* operation, const char* text = "", int skip = 0, int times = -1) {
-    sdk::FaultRule rule;
-    rule.operation = operation;
-    rule.textContains = text;
-    rule.skip = skip;
-    rule.times = times;
+    sdk::FaultRule rule = FaultOn(operation, text, skip, times);
     rule.description = kInjected;
     repo()->faults().add(rule);
   }

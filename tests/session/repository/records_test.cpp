@@ -25,6 +25,8 @@
 
 namespace {
 
+using session_testing::FailOn;
+using session_testing::InjectedRecord;
 using session_testing::ProcessScope;
 using session_testing::Records;
 using session_testing::TestRepository;
@@ -351,10 +353,7 @@ TEST_F(PropertyReadersTest, ValuesInTheWantedType) {
 TEST_F(PropertyReadersTest, FailuresAreReportedAndLeaveTheValueAlone) {
   RecordsProbe session("token-bob", false);
   CComPtr<ISInfoObject> object = ObjectById(session, object_);
-  sdk::FaultRule injected;
-  injected.operation = "ISInfoObject::GetPropertyValue";
-  injected.textContains = "X_INJECTED";
-  world_.repo->faults().add(injected);
+  FailOn(world_.repo, "ISInfoObject::GetPropertyValue", "X_INJECTED");
   const std::string typeText = "The property value does not have the expected type.";
 
   struct Case {
@@ -723,13 +722,8 @@ TEST_F(UniverseListTest, FailuresKeepWhatWasAppended) {
       {"ISInfoObject::get_Title", "", 4, 4, ""},
   };
   for (const Case& c : cases) {
-    sdk::FaultRule rule;
-    rule.operation = c.operation;
-    rule.textContains = c.text;
-    rule.skip = c.skip;
-    rule.times = c.record.empty() ? -1 : 1;
     NXSession session("token-bob", false);
-    const int id = world_.repo->faults().add(rule);
+    const int id = FailOn(world_.repo, c.operation, c.text, c.skip, c.record.empty() ? -1 : 1);
     lqtools::test::LogCapture capture;
     std::vector<::Universe> universes;
     zq_utf8string err;
@@ -745,7 +739,7 @@ TEST_F(UniverseListTest, FailuresKeepWhatWasAppended) {
     EXPECT_EQ(universes.size(), c.appended) << c.record;
     for (const ::Universe& u : universes) EXPECT_TRUE(u.folderName.empty()) << c.record;
     EXPECT_EQ(err, "Injected failure.") << c.record;
-    EXPECT_EQ(Records(capture), (std::vector<std::string>{"E:" + c.record + ". InfoSDK Error:Injected failure."}));
+    EXPECT_EQ(Records(capture), (std::vector<std::string>{InjectedRecord(c.record)}));
   }
 }
 
@@ -772,9 +766,7 @@ TEST_F(UniverseListTest, DeleteRightOfAUniverse) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.session->IsAuthtoDelUnv(*c.id), c.granted) << *c.id;
 
-  sdk::FaultRule refused;
-  refused.operation = "ISRightsAdmin::QueryRight";
-  int rule = world_.repo->faults().add(refused);
+  int rule = FailOn(world_.repo, "ISRightsAdmin::QueryRight");
   EXPECT_FALSE(alice.IsAuthtoDelUnv(orders_));
   world_.repo->faults().remove(rule);
 

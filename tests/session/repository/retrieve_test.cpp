@@ -17,6 +17,8 @@
 
 namespace {
 
+using session_testing::FailOn;
+using session_testing::ForgetThreadError;
 using session_testing::HasRecord;
 using session_testing::ProcessScope;
 using session_testing::Records;
@@ -28,10 +30,6 @@ constexpr char kAnalytic[] = "LumoraEnterprise.Analytic";
 constexpr char kHyperlink[] = "LumoraEnterprise.Hyperlink";
 constexpr char kPdf[] = "LumoraEnterprise.Pdf";
 constexpr char kTxt[] = "LumoraEnterprise.Txt";
-
-// A failed SDK call leaves its description on the thread; each case starts
-// without one, so that reports show only what the case itself caused.
-void ForgetThreadError() { NXSession::GetCOMError(); }
 
 // A directory of its own for each test, removed at the end.
 class TempDir {
@@ -78,15 +76,6 @@ sdk::AttachedFile File(const std::string& bytes) {
   sdk::AttachedFile f;
   f.bytes.assign(bytes.begin(), bytes.end());
   return f;
-}
-
-// Every later call of `operation` (whose text holds `textContains`) fails.
-void FailCalls(const sdk::RepositoryPtr& repo, const char* operation, const char* textContains = "") {
-  sdk::FaultRule rule;
-  rule.operation = operation;
-  rule.textContains = textContains;
-  rule.description = "Injected failure.";
-  repo->faults().add(rule);
 }
 
 bool QueriedWith(const sdk::RepositoryPtr& repo, const std::string& part) {
@@ -178,7 +167,7 @@ TEST(FileManagerTest, AddReplaceAndCopyAttachedFiles) {
     if (c.path == Path::Local) path = dir.file(c.op == Op::Import ? "copy.bin" : "source.bin");
     if (c.path == Path::Missing) path = dir.file("missing.bin");
     if (c.op != Op::Import) WriteFile(dir.file("source.bin"), newBytes);
-    if (c.failingCall != nullptr) FailCalls(world.repo(), c.failingCall);
+    if (c.failingCall != nullptr) FailOn(world.repo(), c.failingCall);
     ForgetThreadError();
     world.repo()->activity().clear();
 
@@ -365,7 +354,7 @@ TEST(RetrieveDocumentContentTest, FailuresReportTheirStep) {
     spec.properties.set("SI_HYPERLINK_STRING", sdk::Value("http://x"));
     const int32_t id = world.builder().add(spec);
     NXSession& session = world.session();
-    FailCalls(world.repo(), c.failingCall, c.textContains);
+    FailOn(world.repo(), c.failingCall, c.textContains);
     lqtools::test::LogCapture capture;
     zq_utf8string content = "before";
     zq_utf8string err;
@@ -450,7 +439,7 @@ TEST(RefreshDocumentTest, NoObjectAndFailedSteps) {
     World world;
     const int32_t id = world.builder().document(kPdf, "Nightly", sdk::ids::kCorporateRoot, {"bytes"});
     NXSession& session = world.session();
-    FailCalls(world.repo(), c.failingCall);
+    FailOn(world.repo(), c.failingCall);
     lqtools::test::LogCapture capture;
     zq_utf8string err;
     EXPECT_FALSE(session.RefreshDocument(id, err));
@@ -572,7 +561,7 @@ TEST(UpdateDateAndImportTest, FailedStepsReportTheirText) {
     spec.cuid = "Dated-1";
     world.builder().add(spec);
     NXSession& session = world.session();
-    FailCalls(world.repo(), c.failingCall, c.textContains);
+    FailOn(world.repo(), c.failingCall, c.textContains);
     lqtools::test::LogCapture capture;
     zq_utf8string err;
     double date = -1;

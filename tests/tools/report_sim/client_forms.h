@@ -8,52 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "report_sim/text.h"
 #include "report_sim/xml_tree.h"
 
 namespace report_sim_test {
 
-inline std::string Escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+// Plain values in requests are escaped as the client's escapeXML does it
+// (& < > " '), which is the simulator's own escaping.
+using report_sim::escaped;
 
 // ---- Requests -------------------------------------------------------------
 
 inline std::string UserInfo(const std::string& logonToken) {
-  return "<USERINFO ORVIKSESSIONID=\"" + Escape(logonToken) + "\"/>";
+  return "<USERINFO ORVIKSESSIONID=\"" + escaped(logonToken) + "\"/>";
 }
 
 inline std::string DocSpec(int id, const std::string& name, const std::string& repository) {
-  return "<DOCSPEC DOCID=\"" + std::to_string(id) + "\" DOCNAME=\"" + Escape(name) +
-         "\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"" + Escape(repository) + "\" />";
+  return "<DOCSPEC DOCID=\"" + std::to_string(id) + "\" DOCNAME=\"" + escaped(name) +
+         "\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"" + escaped(repository) + "\" />";
 }
 
 // The view read's form, with the opening time.
 inline std::string DocSpecWithDate(int id, const std::string& name, const std::string& repository, int date) {
-  return "<DOCSPEC DOCID=\"" + std::to_string(id) + "\" DOCNAME=\"" + Escape(name) +
-         "\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"" + Escape(repository) + "\" DOCDATE=\"" +
-         std::to_string(date) + "\" />";
+  return "<DOCSPEC DOCID=\"" + std::to_string(id) + "\" DOCNAME=\"" + escaped(name) +
+         "\" TYPE=\"vskdocument\" REPOTYPE=\"corporate\" REPONAME=\"" + escaped(repository) +
+         "\" DOCDATE=\"" + std::to_string(date) + "\" />";
 }
 
 inline std::string OutputMode(const std::vector<std::string>& kinds) {
@@ -170,7 +149,7 @@ inline std::string Properties(const std::string& name, const std::string& title,
          "NAME=\"locale\"></DOCUMENTPROPERTY>"
          "<DOCUMENTPROPERTY NAME=\"modificationdate\">2024-05-01</DOCUMENTPROPERTY><DOCUMENTPROPERTY "
          "NAME=\"name\">" +
-         Escape(name) + "</DOCUMENTPROPERTY><DOCUMENTPROPERTY NAME=\"title\">" + Escape(title) +
+         escaped(name) + "</DOCUMENTPROPERTY><DOCUMENTPROPERTY NAME=\"title\">" + escaped(title) +
          "</DOCUMENTPROPERTY><DOCUMENTOPTION NAME=\"refreshonopen\" ACTIVE=\"" +
          (refreshOnOpen ? "TRUE" : "FALSE") + "\"></DOCUMENTOPTION></DOCUMENTPROPERTIES>";
 }
