@@ -19,4 +19,5 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
     "$@"
 fi
-cmake --build "$dir" -j"$(nproc)"
+# TESSARAN_JOBS caps the parallel compiles when several builds share a machine.
+cmake --build "$dir" -j"${TESSARAN_JOBS:-$(nproc)}"
