@@ -25,10 +25,15 @@
 
 #include <cstddef>
 #include <mutex>
+#include <vector>
 
 #include "OVVSKServer/ovvsk.h"
 #include "talvoc/zq_utf8string.h"
 #include "tessaran/cube.h"
+#include "tessaran/vsk_doc_info.h"
+
+class NXSession;
+struct Universe;
 
 class OVVelisca {
  public:
@@ -88,6 +93,49 @@ class OVVelisca {
   // it was when the opening failed); `err` is not touched on success.
   int GetDocStruct(int docId, const zq_utf8string& docName, const zq_utf8string& repoName,
                    zq_utf8string& structure, zq_utf8string& err);
+
+
+  // Building and saving a document. Each member works on the server's
+  // document token: it sends the token it is given and, on success, replaces
+  // it with the token of the server's answer. They answer 0 or -1. On a
+  // server failure the token argument (or `out`) receives the server's error
+  // text, so a caller that goes on after a failure works from its own copy.
+  // Exceptions of the call pass to the caller, leaving every argument as it
+  // was. Every call but the corporate save sends an empty session key.
+
+  // A new, empty document on `universe`: `doc` receives its token and data
+  // provider; unchanged on failure.
+  int CreateEmptyDoc(const Universe& universe, sVSKDocInfo& doc);
+  // `out` := the repository id of the document (as text), or the error text.
+  int GetDocumentId(const zq_utf8string& docToken, zq_utf8string& out);
+  // `out` := the group a corporate save names (<CHOSENGROUPS>...), or "" when
+  // the server offers none or the call fails. Always 0.
+  int Get1VSKGroup(zq_utf8string& out);
+  // Runs `query` (a whole <QUERY> element) for the document's data provider;
+  // `out` := the server's answer (or error text).
+  int UpdateQuery(const zq_utf8string& query, sVSKDocInfo& doc, zq_utf8string& out);
+  // The same with a query built from object and filter ids (CreateQuerySpec).
+  int UpdateQuery(const std::vector<int>& objects, const std::vector<int>& filters, int securedObjectId,
+                  const zq_utf8string& securedCaption, const zq_utf8string& maxRows, sVSKDocInfo& doc,
+                  zq_utf8string& out);
+  // Sends the host's prompt answers (a prompt dictionary) unchanged.
+  int AnswerPrompts(const zq_utf8string& promptsXml, zq_utf8string& docToken);
+  // Lays the document's report out as one vertical table of `objects`,
+  // sorted on |sort| (see CreateReportSpec).
+  int SubmitDocument(const std::vector<int>& objects, const int& sort, zq_utf8string& docToken);
+  int SaveDocumentToTemporary(const zq_utf8string& createdBy, const zq_utf8string& name,
+                              const zq_utf8string& description, const zq_utf8string& date,
+                              const zq_utf8string& title, bool refreshOnOpen, zq_utf8string& docToken);
+  int SaveDocumentToPersonal(const zq_utf8string& createdBy, const zq_utf8string& name,
+                             const zq_utf8string& description, const zq_utf8string& date,
+                             const zq_utf8string& title, bool refreshOnOpen, bool flag, zq_utf8string& docToken);
+  // Saves to the session's first corporate domain, created by the session's
+  // user, with the server's first group; sends the session's token as the
+  // session key. -1 without a save call when there is no session, the
+  // domains cannot be read or there is none.
+  int SaveDocumentToCorporate(NXSession* session, const zq_utf8string& name, const zq_utf8string& description,
+                              const zq_utf8string& date, const zq_utf8string& title, bool refreshOnOpen,
+                              bool flag, zq_utf8string& docToken);
 
  private:
   // A counted copy of the server reference as held now, without a lookup

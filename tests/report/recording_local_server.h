@@ -1,7 +1,8 @@
 // The simulated report server in this process, recording what the data reads
 // send it and the answers it gave, and letting a test change an operation's
 // answer (its status and text) or make it throw, after the simulator has
-// answered it.
+// answered it. Texts are recorded in argument order, session key first;
+// values (token modes, save types, enumerations, booleans) likewise.
 #ifndef TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
 #define TESSARAN_TESTS_REPORT_RECORDING_LOCAL_SERVER_H
 
@@ -78,6 +79,63 @@ class RecordingLocalServer : public report_sim::LocalServer {
                  {}},
                 answer,
                 LocalServer::submitReport(token, docToken, in3, in4, in5, in6, in7, in8, in9, answer));
+  }
+
+  // The document-building, saving and sending operations.
+  CORBA_ULong createDocument(const ASFTypes_UTF8String& token, OVVSKServer_TokenMode in2,
+                             const ASFTypes_UTF8String& in3, const ASFTypes_UTF8String& in4,
+                             ASFTypes_UTF8String*& answer) override {
+    return pass({"createDocument", {Bytes(token), Bytes(in3), Bytes(in4)}, {in2}, {}}, answer,
+                LocalServer::createDocument(token, in2, in3, in4, answer));
+  }
+  CORBA_ULong getDocumentInfosMDP(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                                  const ASFTypes_UTF8String& in3, ASFTypes_UTF8String*& answer) override {
+    return pass({"getDocumentInfosMDP", {Bytes(token), Bytes(docToken), Bytes(in3)}, {}, {}}, answer,
+                LocalServer::getDocumentInfosMDP(token, docToken, in3, answer));
+  }
+  CORBA_ULong getGroupsAndDomains(const ASFTypes_UTF8String& in1, ASFTypes_UTF8String*& answer) override {
+    return pass({"getGroupsAndDomains", {Bytes(in1)}, {}, {}}, answer, LocalServer::getGroupsAndDomains(in1, answer));
+  }
+  CORBA_ULong answerPrompts(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                            OVVSKServer_TokenMode in3, const ASFTypes_UTF8String& in4, CORBA_Boolean in5,
+                            ASFTypes_UTF8String*& answer) override {
+    return pass({"answerPrompts", {Bytes(token), Bytes(docToken), Bytes(in4)}, {in3, in5}, {}}, answer,
+                LocalServer::answerPrompts(token, docToken, in3, in4, in5, answer));
+  }
+  CORBA_ULong saveDocumentToTemporaryMDP(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                                         const ASFTypes_UTF8String& in3, OVVSKServer_TokenMode in4,
+                                         OVVSKServer_SaveDocType in5, const ASFTypes_UTF8String& in6,
+                                         ASFTypes_UTF8String*& answer) override {
+    return pass({"saveDocumentToTemporaryMDP", {Bytes(token), Bytes(docToken), Bytes(in3), Bytes(in6)}, {in4, in5}, {}},
+                answer, LocalServer::saveDocumentToTemporaryMDP(token, docToken, in3, in4, in5, in6, answer));
+  }
+  CORBA_ULong saveDocumentToPersonalMDP(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                                        OVVSKServer_TokenMode in3, OVVSKServer_SaveDocType in4,
+                                        const ASFTypes_UTF8String& in5, const ASFTypes_UTF8String& in6,
+                                        CORBA_Boolean in7, ASFTypes_UTF8String*& answer) override {
+    return pass({"saveDocumentToPersonalMDP", {Bytes(token), Bytes(docToken), Bytes(in5), Bytes(in6)}, {in3, in4, in7}, {}},
+                answer, LocalServer::saveDocumentToPersonalMDP(token, docToken, in3, in4, in5, in6, in7, answer));
+  }
+  CORBA_ULong saveDocumentToCorporateMDP(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                                         OVVSKServer_TokenMode in3, OVVSKServer_SaveDocType in4,
+                                         const ASFTypes_UTF8String& in5, const ASFTypes_UTF8String& in6,
+                                         const ASFTypes_UTF8String& in7, const ASFTypes_UTF8String& in8,
+                                         const ASFTypes_UTF8String& in9, CORBA_Boolean in10,
+                                         ASFTypes_UTF8String*& answer) override {
+    return pass({"saveDocumentToCorporateMDP",
+                 {Bytes(token), Bytes(docToken), Bytes(in5), Bytes(in6), Bytes(in7), Bytes(in8), Bytes(in9)},
+                 {in3, in4, in10},
+                 {}},
+                answer,
+                LocalServer::saveDocumentToCorporateMDP(token, docToken, in3, in4, in5, in6, in7, in8, in9, in10,
+                                                        answer));
+  }
+  CORBA_ULong sendDocumentMDP(const ASFTypes_UTF8String& token, const ASFTypes_UTF8String& docToken,
+                              OVVSKServer_TokenMode in3, OVVSKServer_SaveDocType in4, const ASFTypes_UTF8String& in5,
+                              const ASFTypes_UTF8String& in6, const ASFTypes_UTF8String& in7, CORBA_Boolean in8,
+                              ASFTypes_UTF8String*& answer) override {
+    return pass({"sendDocumentMDP", {Bytes(token), Bytes(docToken), Bytes(in5), Bytes(in6), Bytes(in7)}, {in3, in4, in8}, {}},
+                answer, LocalServer::sendDocumentMDP(token, docToken, in3, in4, in5, in6, in7, in8, answer));
   }
 
  private:

@@ -40,7 +40,7 @@ void apply_properties(Document& document, const std::vector<Property>& propertie
 }
 
 // The name a saved document goes by: its "name" property, else its "title",
-// else the name it had.
+// else the name it had (which may be empty until the document has an id).
 void name_from_properties(Document& document) {
   for (const char* wanted : {"title", "name"}) {
     for (const Property& property : document.properties) {
@@ -48,7 +48,6 @@ void name_from_properties(Document& document) {
         document.name = property.value;
     }
   }
-  if (document.name.empty()) document.name = "Document " + std::to_string(document.id);
 }
 
 std::string wrapped(const char* root, const std::string& token, const std::string& body) {
@@ -101,10 +100,41 @@ void Server::record(SaveRecord save) {
   saves_.push_back(std::move(save));
 }
 
-std::string Server::save_to_repository(const std::string& docToken, OpenDocument& opened, SaveRecord save) {
+void Server::set_repository_hook(RepositoryHook hook) { repository_hook_ = std::move(hook); }
+
+std::int32_t Server::to_repository(const std::string& sessionKey, const SaveRecord& save,
+                                   const Document& document) {
+  if (!repository_hook_) return 0;
+  RepositoryEntry entry;
+  entry.kind = save.kind;
+  entry.document_id = document.id;
+  entry.name = document.name;
+  for (const Property& property : document.properties) {
+    if (!property.is_option && property.name == "description") entry.description = property.value;
+  }
+  entry.domain = save.domain;
+  entry.recipients = save.recipients;
+  entry.session = sessionKey.empty() ? sessions_.latest_instance() : sessionKey;
+  entry.content = document_sections(document, {OutputItem::kReport});
+  try {
+    return repository_hook_(entry);
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw Failure(Status::kInternal, std::string("The repository refused the document: ") + error.what());
+  }
+}
+
+std::string Server::save_to_repository(const std::string& sessionKey, const std::string& docToken,
+                                       OpenDocument& opened, SaveRecord save) {
   apply_properties(opened.document, save.properties);
-  give_id(opened.document);
   name_from_properties(opened.document);
+  // The repository names a new document: its object's id is the one later
+  // opens ask for.
+  const std::int32_t stored = to_repository(sessionKey, save, opened.document);
+  if (opened.document.id == 0 && stored != 0) opened.document.id = stored;
+  give_id(opened.document);
+  if (opened.document.name.empty()) opened.document.name = "Document " + std::to_string(opened.document.id);
   const std::string token = sessions_.replace(docToken, opened);
   keep_saved(opened.document);
   save.document_id = opened.document.id;
@@ -173,7 +203,6 @@ Reply Server::createDocument(const std::string&, std::uint32_t tokenMode, const 
     created.document.dictionary = base->dictionary;
     DataProvider provider = base->data;
     provider.query = Query();
-    provider.prompts.clear();
     created.document.data_providers.push_back(provider);
     const std::string token = sessions_.open(std::move(created));
     return wrapped(
@@ -302,7 +331,7 @@ Reply Server::saveDocumentToTemporaryMDP(const std::string&, const std::string& 
   });
 }
 
-Reply Server::saveDocumentToPersonalMDP(const std::string&, const std::string& docToken,
+Reply Server::saveDocumentToPersonalMDP(const std::string& sessionKey, const std::string& docToken,
                                         std::uint32_t tokenMode, std::uint32_t saveType,
                                         const std::string& properties, const std::string&, bool flag) {
   return run([&] {
@@ -314,11 +343,11 @@ Reply Server::saveDocumentToPersonalMDP(const std::string&, const std::string& d
     save.kind = SaveRecord::Kind::kPersonal;
     save.flag = flag;
     save.properties = read_document_properties(properties);
-    return save_to_repository(docToken, opened, std::move(save));
+    return save_to_repository(sessionKey, docToken, opened, std::move(save));
   });
 }
 
-Reply Server::saveDocumentToCorporateMDP(const std::string&, const std::string& docToken,
+Reply Server::saveDocumentToCorporateMDP(const std::string& sessionKey, const std::string& docToken,
                                          std::uint32_t tokenMode, std::uint32_t saveType,
                                          const std::string& properties, const std::string& categories,
                                          const std::string& groups, const std::string& domain,
@@ -337,11 +366,11 @@ Reply Server::saveDocumentToCorporateMDP(const std::string&, const std::string& 
     save.categories = read_chosen_categories(categories);
     save.groups = read_chosen_groups(groups);
     opened.document.repository = domain;
-    return save_to_repository(docToken, opened, std::move(save));
+    return save_to_repository(sessionKey, docToken, opened, std::move(save));
   });
 }
 
-Reply Server::sendDocumentMDP(const std::string&, const std::string& docToken, std::uint32_t tokenMode,
+Reply Server::sendDocumentMDP(const std::string& sessionKey, const std::string& docToken, std::uint32_t tokenMode,
                               std::uint32_t saveType, const std::string& properties,
                               const std::string& recipients, const std::string& domain, bool flag) {
   return run([&] {
@@ -357,6 +386,7 @@ Reply Server::sendDocumentMDP(const std::string&, const std::string& docToken, s
     send.domain = read_chosen_domain(domain);
     send.document_id = opened.document.id;
     send.document_name = opened.document.name;
+    to_repository(sessionKey, send, opened.document);
     const std::string token = sessions_.replace(docToken, opened);
     record(std::move(send));
     return wrapped("DOCUMENTSENT", token, "");

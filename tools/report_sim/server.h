@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,28 @@ struct SaveRecord {
   std::vector<std::string> recipients;
   bool flag = false;  // the operation's last boolean
 };
+
+// What a save to the repository, or a send to users' inboxes, hands to the
+// repository the server stores documents in beside its own store (the
+// simulated platform's, in process): enough to make the document an object
+// there.
+struct RepositoryEntry {
+  SaveRecord::Kind kind = SaveRecord::Kind::kCorporate;
+  std::int32_t document_id = 0;  // the server's id of the document; 0 for one never saved
+  std::string name;
+  std::string description;
+  std::string domain;                   // corporate saves: the folder
+  std::vector<std::string> recipients;  // sends: the users
+  // Who saves: the session key sent with the save, else the session id of
+  // the most recent server instance.
+  std::string session;
+  std::string content;  // the document's layout as an answer gives it
+};
+
+// Stores the entry; gives the repository id of the object it made or
+// updated (for a send, of the last inbox copy), or 0 when it stored nothing.
+// May throw: the save then fails with the error's text.
+using RepositoryHook = std::function<std::int32_t(const RepositoryEntry&)>;
 
 class Server {
  public:
@@ -109,6 +132,10 @@ class Server {
   // Every other operation of the interface: not simulated.
   Reply unsupported(const std::string& operation);
 
+  // Saves to the repository and sends also go to `hook`, which may give a
+  // new document its id. Set before the server is used.
+  void set_repository_hook(RepositoryHook hook);
+
   // What tests look at.
   std::vector<SaveRecord> saves() const;
   std::size_t open_instance_count() const { return sessions_.instance_count(); }
@@ -127,7 +154,10 @@ class Server {
   // The common end of the personal and corporate saves: the document takes
   // the sent properties, an id and its saved name, replaces its token and is
   // kept; the save is recorded. Gives the answer.
-  std::string save_to_repository(const std::string& docToken, OpenDocument& opened, SaveRecord save);
+  std::string save_to_repository(const std::string& sessionKey, const std::string& docToken, OpenDocument& opened,
+                                 SaveRecord save);
+  // Hands a save or send to the repository hook, if any; its id, or 0.
+  std::int32_t to_repository(const std::string& sessionKey, const SaveRecord& save, const Document& document);
 
   std::shared_ptr<const DocumentStore> store_;
   const ServerOptions options_;
@@ -137,6 +167,7 @@ class Server {
   std::map<std::int32_t, std::shared_ptr<const Document>> saved_;
   std::vector<SaveRecord> saves_;
   std::int32_t next_document_id_;
+  RepositoryHook repository_hook_;
 };
 
 }  // namespace report_sim

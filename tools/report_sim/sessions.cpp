@@ -36,6 +36,11 @@ bool Sessions::close_instance(const std::string& session_key) {
   return true;
 }
 
+std::string Sessions::latest_instance() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return instances_.empty() ? std::string() : instances_.back();
+}
+
 bool Sessions::has_instance() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return !instances_.empty();

@@ -37,6 +37,8 @@ class Sessions {
   bool close_instance(const std::string& session_key);
   bool has_instance() const;
   std::size_t instance_count() const;
+  // The session id of the most recently opened instance; "" when none is open.
+  std::string latest_instance() const;
 
   // Opens a document; gives its first token.
   std::string open(OpenDocument document);
