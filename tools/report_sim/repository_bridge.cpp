@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "report_sim/status.h"
 #include "sdk/repository/clock.h"
@@ -76,7 +77,9 @@ std::int32_t Store(sdk::Repository& repository, const RepositoryEntry& entry) {
   if (!owner) throw Failure(Status::kNoInstance, "The saving session is not logged on to the repository");
 
   if (entry.kind == SaveRecord::Kind::kSend) {
-    std::int32_t last = 0;
+    // Every recipient is checked before any copy is made: a refused send
+    // leaves no inbox changed.
+    std::vector<std::int32_t> inboxes;
     for (const std::string& recipient : entry.recipients) {
       const std::optional<std::int32_t> user = repository.findUserByName(recipient);
       if (!user) throw Failure(Status::kNotFound, "Unknown recipient " + recipient);
@@ -84,8 +87,10 @@ std::int32_t Store(sdk::Repository& repository, const RepositoryEntry& entry) {
           FirstId(repository, "SI_PARENTID = " + std::to_string(sdk::ids::kInboxRoot) +
                                   " AND SI_OWNERID = " + std::to_string(*user));
       if (!inbox) throw Failure(Status::kNotFound, "Recipient " + recipient + " has no inbox");
-      last = AddDocument(repository, entry, *inbox, *owner);
+      inboxes.push_back(*inbox);
     }
+    std::int32_t last = 0;
+    for (const std::int32_t inbox : inboxes) last = AddDocument(repository, entry, inbox, *owner);
     return last;
   }
   if (entry.kind != SaveRecord::Kind::kCorporate && entry.kind != SaveRecord::Kind::kPersonal) return 0;
