@@ -22,7 +22,7 @@ const report_sim::DocumentStore& SampleStore() {
 
 }  // namespace
 
-DocumentsWorld::DocumentsWorld()
+DocumentsWorld::DocumentsWorld(bool localServer)
     : builder_(Settings()), repository_(builder_.repository()), installed_(repository_) {
   aliceIds_ = builder_.user("alice", "alice-pw");
   bobIds_ = builder_.user("bob", "bob-pw");
@@ -34,12 +34,14 @@ DocumentsWorld::DocumentsWorld()
   NXSession::SetCMSName(QUASTEL_NS::SWCharString(u"DOCCMS"));
   NXSession::CreateSupervisorSession(QUASTEL_NS::SWCharString(u"supervisor-key"));
 
-  const std::shared_ptr<const report_sim::DocumentStore> store(&SampleStore(),
-                                                               [](const report_sim::DocumentStore*) {});
-  auto simulator = std::make_shared<report_sim::Server>(store);
-  report_sim::StoreSavesIn(*simulator, repository_);
-  server_ = new RecordingLocalServer(simulator);
-  installation_ = std::make_unique<report_sim::LocalServerInstallation>(server_.in());
+  if (localServer) {
+    const std::shared_ptr<const report_sim::DocumentStore> store(&SampleStore(),
+                                                                 [](const report_sim::DocumentStore*) {});
+    auto simulator = std::make_shared<report_sim::Server>(store);
+    report_sim::StoreSavesIn(*simulator, repository_);
+    server_ = new RecordingLocalServer(simulator);
+    installation_ = std::make_unique<report_sim::LocalServerInstallation>(server_.in());
+  }
   alice_ = std::make_unique<NXSession>(kAliceSessionToken, false);
 }
 

@@ -27,7 +27,10 @@ constexpr char kAliceSessionToken[] = "DOCCMS@alice-logon-key\nserver-affinity";
 
 class DocumentsWorld {
  public:
-  DocumentsWorld();
+  // Without `localServer` the report client finds its server as the host's
+  // would (the client framework's registry, under the CMS name), and
+  // server() must not be used.
+  explicit DocumentsWorld(bool localServer = true);
   ~DocumentsWorld();
 
   // The sample universe new documents are built on (one prompt, "Which state?").
