@@ -129,6 +129,14 @@ std::string Server::save_to_repository(const std::string& sessionKey, const std:
                                        OpenDocument& opened, SaveRecord save) {
   apply_properties(opened.document, save.properties);
   name_from_properties(opened.document);
+  // What was answered is the saved document's previous choice: later opens
+  // show the rows it chose.
+  for (DataProvider& provider : opened.document.data_providers) {
+    for (Prompt& prompt : provider.prompts) {
+      const auto answered = opened.prompt_answers.find(prompt.id);
+      if (answered != opened.prompt_answers.end()) prompt.previous = answered->second;
+    }
+  }
   // The repository names a new document: its object's id is the one later
   // opens ask for.
   const std::int32_t stored = to_repository(sessionKey, save, opened.document);
