@@ -105,6 +105,7 @@ zq_utf8string FilterProperties(const zq_utf8string& answer) {
   constexpr string_view kClose = "</DOCUMENTPROPERTIES>";
   const string_view block = Through(answer.str(), kOpen, kClose);
   std::string out(kOpen);
+  out.reserve(block.size() + kClose.size());
   std::size_t at = block.find("<DOCUMENT");
   while (at != npos) {
     const std::size_t next = block.find("<DOCUMENT", at + 1);
@@ -127,6 +128,9 @@ bool RebuildPromptDictionary(const zq_utf8string& answer, const std::map<zq_utf8
   constexpr string_view kPromptEnd = "</PROMPT>";
   const string_view prompts = Between(answer.str(), "<PROMPTDICT>", "</PROMPTDICT>");
   std::string built = "<PROMPTDICT>";
+  // The dictionary sent back is about as long as the one received: one
+  // allocation instead of a copy at every doubling of a large answer.
+  built.reserve(prompts.size() + prompts.size() / 4 + 32);
   std::size_t at = prompts.find(kPrompt);
   while (at != npos) {
     const std::size_t end = prompts.find(kPromptEnd, at + kPrompt.size());
