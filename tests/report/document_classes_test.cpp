@@ -129,6 +129,24 @@ TEST_F(DocumentClasses, DescriptorTextsAreReadFieldByFieldAndNeverPastTheirEnd) 
   EXPECT_EQ(0, empty.GetRepoType());
 }
 
+TEST_F(DocumentClasses, WithoutTheSupervisorSessionACuidIsAFailedLookup) {
+  sdk::testing::ObjectSpec spec;
+  spec.progId = "LumoraEnterprise.Orvik";
+  spec.title = "Plan";
+  spec.parentId = world_.samples();
+  spec.cuid = "AaPlanCuid03";
+  sdk::testing::RepositoryBuilder(world_.repository()).add(spec);
+  NXSession::EndSessionCachingThread();  // the host's shutdown: the supervisor goes
+  ASSERT_EQ(nullptr, NXSession::GetSupervisorSession());
+
+  const DescribedDocument described("C\tSamples\tovd\tAaPlanCuid03\tPlan\t");
+  EXPECT_EQ(0, described.GetDocId());
+  EXPECT_EQ("OVDocument::OVDocument | Can not get document ID 0", world_.Errors().back());
+  const std::unique_ptr<OVDocument> made = Make({{"DOCID", "AaPlanCuid03"}, {"DOCNAME", "Plan"}});
+  EXPECT_EQ(0, made->GetDocId());
+  EXPECT_EQ("OVDocument::FromXML | Invalid doc id Doc full info: Plan, Doc id: 0", world_.Errors().back());
+}
+
 TEST_F(DocumentClasses, ExtensionTablesOfThisLine) {
   const std::vector<std::pair<const char*, unsigned char>> letters = {
       {"ovq", 'W'}, {"BQY", 'B'}, {"rep", 'R'}, {"lqd", 'X'}, {"Agn", 'X'}, {"OVD", 'Z'}, {"owr", 'O'},
