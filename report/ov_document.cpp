@@ -4,8 +4,6 @@
 // report-server document by key.
 #include "tessaran/ov_document.h"
 
-#include <cstring>
-#include <limits>
 #include <string>
 
 #include "OVVSKServer/ovvsk.h"

@@ -151,13 +151,11 @@ TEST_F(ReportServerDocument, ImportKeepsWhatTheOpeningAnswerGives) {
             opening.texts[2]);
   EXPECT_EQ(0u, opening.values[0]);
   EXPECT_EQ(DocTokenOf(opening.answer), document->GetStorageToken().str());
+  // What the document keeps goes out with the next publish.
+  ASSERT_EQ(1, document->Publish(false));
   EXPECT_EQ(R"(<DOCUMENTPROPERTIES><DOCUMENTPROPERTY NAME="title">Orders by country</DOCUMENTPROPERTY>)"
             R"(<DOCUMENTOPTION NAME="refreshonopen" ACTIVE="TRUE"/></DOCUMENTPROPERTIES>)",
-            [&] {
-              // What the document keeps goes out with the next publish.
-              EXPECT_EQ(1, document->Publish(false));
-              return world_.server().calls().back().texts[2];
-            }());
+            world_.server().calls().back().texts[2]);
 }
 
 TEST_F(ReportServerDocument, ImportWithoutBlocksLeavesQueryAndEmptiesProperties) {
@@ -284,16 +282,11 @@ TEST_F(ReportServerDocument, PublishAndSendReachTheRepository) {
 
   ASSERT_EQ(1, document->SendToUsers({"bob"}, false));
   EXPECT_EQ(DocTokenOf(world_.server().calls().back().answer), document->GetStorageToken().str());
-  std::size_t inInbox = 0;
-  sdk::RecordPtr copy;
-  for (std::int32_t id = 1; id < 400; ++id) {
-    sdk::RecordPtr record = world_.repository()->find(id);
-    if (record && record->parentId == world_.bobInbox()) {
-      ++inInbox;
-      copy = record;
-    }
-  }
-  ASSERT_EQ(1u, inInbox);
+  const sdk::CollectionPtr inbox = world_.repository()->query(
+      "select SI_ID from ci_infoobjects where SI_PARENTID = " + std::to_string(world_.bobInbox()),
+      sdk::Caller{sdk::ids::kAdministratorUser, 0});
+  ASSERT_EQ(1u, inbox->items.size());
+  const sdk::RecordPtr copy = world_.repository()->find(inbox->items.front()->id());
   EXPECT_EQ("Orders by country", copy->title);
   EXPECT_EQ("LumoraEnterprise.Orvik", copy->progId);
   EXPECT_EQ(world_.aliceUser(), copy->ownerId);
