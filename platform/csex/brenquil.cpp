@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 namespace ConnectionServer {
 
@@ -118,7 +119,7 @@ void Field::SetConversionError(CType type, std::string message) {
 }
 
 const Row& RecordSet::GetRow(std::size_t index) const {
-  if (index >= count_) throw Error("Cursor", "no row " + std::to_string(index) + " in the current batch");
+  if (index >= count_) throw std::out_of_range("no row " + std::to_string(index) + " in the current batch");
   return batch_[index];
 }
 

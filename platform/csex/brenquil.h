@@ -179,7 +179,8 @@ class GenericJob {
 class RecordSet {
  public:
   std::size_t GetRowCount() const noexcept { return count_; }
-  // Throws Error("Cursor", ...) past the rows of the batch.
+  // Throws std::out_of_range past the rows of the batch (a cursor misuse,
+  // not a server error).
   const Row& GetRow(std::size_t index) const;
   // Replaces the batch with the next rows; an empty batch at the end.
   void fetchNext();

@@ -8,7 +8,8 @@
 //   PASSWORD, FETCH_SIZE; GetSInt32Property, SetStringProperty, text);
 //   Field (Value for text, 32-bit long, double, Date, Time, Timestamp; null
 //   flag; a value that did not convert raises Error when read); RecordSet
-//   (one batch of rows, fetchNext, reads past the batch raise Error);
+//   (one batch of rows, fetchNext; reads past the batch raise
+//   std::out_of_range);
 //   ResultSet (over a description set; its end aborts an unfinished fetch);
 //   GenericJob (what batches are fetched through; AbortFetching).
 //

@@ -88,7 +88,7 @@ TEST_F(SqliteDriverTest, ValuesArriveInTheirFetchTypesAcrossBatches) {
 
   const Row& second = records.GetRow(1);
   for (const Field& f : second) EXPECT_TRUE(f.IsNull());
-  EXPECT_THROW(records.GetRow(2), Error);
+  EXPECT_THROW(records.GetRow(2), std::out_of_range);
 
   records.fetchNext();
   ASSERT_EQ(records.GetRowCount(), 1u);
