@@ -52,11 +52,27 @@ SWCharString ServerTempDirectory() {
   return s.path;
 }
 
+namespace {
+std::string UniqueName(const zq_utf8string& logonKey) {
+  return logonKey.str() + "-" + std::to_string(static_cast<unsigned long>(pthread_self())) + "-" +
+         std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++TheServerDirectory().counter);
+}
+}  // namespace
+
+SWCharString NewPrivateDirectory(const SWCharString& base, const zq_utf8string& logonKey) {
+  SWCharString dir = base;
+  QUASTEL_NS::AppendSlashToDir(dir, u'/');
+  dir += SWCharString::fromUTF8String(zq_utf8string(UniqueName(logonKey)));
+  ServerDirectory& s = TheServerDirectory();
+  ScopedSyncLock lock(&s.mutex);
+  if (!SFileSys::makeDirectories(dir, 0700)) throw std::runtime_error("cannot create a private directory");
+  return dir;
+}
+
 SWCharString NewSessionTempDirectory(const zq_utf8string& logonKey) {
   const SWCharString server = ServerTempDirectory();
   ServerDirectory& s = TheServerDirectory();
-  const std::string name = logonKey.str() + "-" + std::to_string(static_cast<unsigned long>(pthread_self())) + "-" +
-                           std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++s.counter);
+  const std::string name = UniqueName(logonKey);
   SWCharString dir = server;
   dir += SWCharString::fromUTF8String(zq_utf8string(name));
   ScopedSyncLock lock(&s.mutex);

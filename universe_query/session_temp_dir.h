@@ -16,6 +16,10 @@ QUASTEL_NS::SWCharString ServerTempDirectory();
 // The new directory's path, without a trailing '/'.
 QUASTEL_NS::SWCharString NewSessionTempDirectory(const zq_utf8string& logonKey);
 
+// A new directory of its own under `base` (made with every missing level),
+// named like the session directories; the path without a trailing '/'.
+QUASTEL_NS::SWCharString NewPrivateDirectory(const QUASTEL_NS::SWCharString& base, const zq_utf8string& logonKey);
+
 namespace session_temp_dir_test {
 // Forgets the computed server directory, as in a new process (tests).
 void Forget();
