@@ -171,7 +171,7 @@ void RJProxyImpl::init(NXSession* session) {
     const SWCharString root = LibraryTempRoot();
     if (root.isEmpty()) throw std::runtime_error("the universe cache was not set up");
     sessionTempDir = NewPrivateDirectory(root, LogonKey(session->GetRealLogonToken())).toUTF8String();
-    PXLogInformation(16, "RJProxy::Init", "Directory- %s created", sessionTempDir.c_str());
+    PXLogInformation(16, "RJProxy::Init", "Directory- %s does not exist hence create", sessionTempDir.c_str());
 
     const zq_utf8string cluster = GetServerAppsServerFolder() + Cache().cacheDirName.toUTF8String();
     const SWCharString wideCluster = SWCharString::fromUTF8String(cluster);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <string>
 
@@ -80,50 +82,53 @@ void AddTables(const UniverseObject& o, std::vector<std::string>& tables, std::s
   }
 }
 
-// Adds to `joined` the join conditions that connect every table of `tables`
-// (and the tables on the way); false when some table cannot be reached.
+// Adds to `joins` the join conditions that connect every table of `tables`
+// (appending the tables met on the way); false when some table cannot be
+// reached. One breadth-first pass from the first table gives every table its
+// way back; each wanted table then walks back until it meets a connected one,
+// so the work grows with the tables and joins, not with their product.
 bool ConnectTables(const UniverseDefinition& u, std::vector<std::string>& tables, std::vector<std::string>& joins) {
   if (tables.empty()) return true;
-  std::multimap<std::string, const Join*> edges;
+  std::unordered_multimap<std::string, const Join*> edges;
   for (const Join& j : u.joins) {
     edges.emplace(j.left, &j);
-    edges.emplace(j.right, &j);
+    if (j.right != j.left) edges.emplace(j.right, &j);
   }
-  std::set<std::string> connected = {tables.front()};
-  std::set<const Join*> used;
+  std::unordered_map<std::string, const Join*> via;  // a table's join towards the first table
+  std::unordered_set<std::string> reached = {tables.front()};
+  std::deque<std::string> queue = {tables.front()};
+  while (!queue.empty()) {
+    const std::string at = queue.front();
+    queue.pop_front();
+    const auto range = edges.equal_range(at);
+    for (auto it = range.first; it != range.second; ++it) {
+      const std::string& next = it->second->left == at ? it->second->right : it->second->left;
+      if (!reached.insert(next).second) continue;
+      via[next] = it->second;
+      queue.push_back(next);
+    }
+  }
+  std::unordered_set<std::string> connected = {tables.front()};
+  std::unordered_set<std::string> listed(tables.begin(), tables.end());
   const std::vector<std::string> wanted = tables;
   for (const std::string& target : wanted) {
-    if (connected.count(target)) continue;
-    // Breadth-first from everything connected so far.
-    std::map<std::string, const Join*> via;
-    std::deque<std::string> queue(connected.begin(), connected.end());
-    std::set<std::string> visited(connected.begin(), connected.end());
-    bool found = false;
-    while (!queue.empty() && !found) {
-      const std::string at = queue.front();
-      queue.pop_front();
-      const auto range = edges.equal_range(at);
-      for (auto it = range.first; it != range.second; ++it) {
-        const std::string next = it->second->left == at ? it->second->right : it->second->left;
-        if (!visited.insert(next).second) continue;
-        via[next] = it->second;
-        if (next == target) {
-          found = true;
-          break;
-        }
-        queue.push_back(next);
-      }
-    }
-    if (!found) return false;
+    if (!reached.count(target)) return false;
     for (std::string t = target; !connected.count(t);) {
       const Join* j = via.at(t);
-      if (used.insert(j).second) joins.push_back(j->condition);
+      joins.push_back(j->condition);
       connected.insert(t);
-      if (std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
+      if (listed.insert(t).second) tables.push_back(t);
       t = j->left == t ? j->right : j->left;
     }
   }
   return true;
+}
+
+void Index(const std::vector<UniverseObject>& objects, std::unordered_map<uint32_t, const UniverseObject*>& out) {
+  for (const auto& o : objects) {
+    out.emplace(o.id, &o);
+    Index(o.children, out);
+  }
 }
 
 }  // namespace
@@ -134,6 +139,12 @@ int32_t GenerateSql(const UniverseDefinition& u, RJ_Query& query) {
   request.clearOutputs();
   if (request.resultObjects().empty()) return RJ_E_NO_TABLE;
 
+  std::unordered_map<uint32_t, const UniverseObject*> index;
+  Index(u.roots, index);
+  const auto FindObject = [&](const UniverseDefinition&, uint32_t id) -> const UniverseObject* {
+    const auto found = index.find(id);
+    return found == index.end() ? nullptr : found->second;
+  };
   std::vector<std::string> selects, groupBy, tables, conditions;
   std::set<std::string> seenTables;
   bool aggregated = false;

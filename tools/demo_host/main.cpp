@@ -18,6 +18,7 @@
 #include "cube_table.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
+#include "universe_scene.h"
 #include "tessaran/cube.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/ovvelisca.h"
@@ -155,6 +156,7 @@ int main() {
   }
   std::printf("token logons sent to the platform for two cached requests: %lld\n",
               static_cast<long long>(repository->activity().tokenLogons() - logonsBefore));
+  demo::RunUniverseScene(token);
 
   // 4. Shutdown: stops the cache thread, releases the supervisor session,
   //    the application objects and the session manager.
