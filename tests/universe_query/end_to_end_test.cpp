@@ -3,6 +3,7 @@
 // compared with the same SQL run directly.
 #include <gtest/gtest.h>
 
+#include "lqtools/log.h"
 #include "tessaran/cs_result_set.h"
 #include "universe_fixture.h"
 
@@ -13,6 +14,7 @@ using namespace universe_testing;
 using EndToEndTest = UniverseTest;
 
 TEST_F(EndToEndTest, UniverseQueryPromptSqlConnectionRows) {
+  lqtools::test::LogCapture capture;
   RJProxy proxy(session.get());
   std::vector<UnvItem*> items;
   zq_utf8string a, b, err;
@@ -60,6 +62,15 @@ TEST_F(EndToEndTest, UniverseQueryPromptSqlConnectionRows) {
   EXPECT_EQ(rows[0][0], "C\xc3\xb4te d'Ivoire");
   EXPECT_EQ(rows[1][2], "3000000000");
   EXPECT_EQ(rows[3][2], "1234567.5");
+
+  // The user's database logon was used (the connection asks for it) and
+  // never written to the log.
+  EXPECT_EQ(connection.dbPassword, "tiger");
+  for (const auto& r : capture.records()) {
+    EXPECT_EQ(r.caption.find("tiger"), std::string::npos) << r.caption;
+    EXPECT_EQ(r.text.find("tiger"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("scott"), std::string::npos) << r.text;
+  }
 }
 
 }  // namespace
