@@ -341,9 +341,7 @@ int CSResultSet::GetFieldValue(unsigned short index, zq_utf8string& value, bool&
   return impl->read(index, isNull, err, nullptr, 0, [&](const Field& field) {
     switch (field.GetCType()) {
       case CT_TEXT: {
-        std::string text;
-        field.Value(text);
-        value = text;
+        field.Value(value.str());
         if (trim) CleanAfter(value);
         return 0;
       }
