@@ -63,8 +63,8 @@ class ComponentRoot : public ZqObject<IZqUnknown> {
   }
 };
 
-// Registered when the component's library loads, for the life of the process.
-[[maybe_unused]] const IzqFactoryRegistration* const g_registration = new IzqFactoryRegistration("csEX", [](IZqUnknown** object) {
+// Registered while the component's library is loaded.
+const IzqFactoryRegistration g_registration("csEX", [](IZqUnknown** object) {
   *object = new ComponentRoot();
   return IZQ_S_OK;
 });

@@ -153,15 +153,15 @@ class CacheManager : public ZqObject<IRJUnivCacheManager> {
   }
 };
 
-[[maybe_unused]] const IzqFactoryRegistration* const g_rjLib = new IzqFactoryRegistration("rjLIB", [](IZqUnknown** o) {
+// Registered while the component's library is loaded.
+const IzqFactoryRegistration g_rjLib("rjLIB", [](IZqUnknown** o) {
   *o = static_cast<IRJSERVER*>(new RjServer());
   return IZQ_S_OK;
 });
-[[maybe_unused]] const IzqFactoryRegistration* const g_cacheManager =
-    new IzqFactoryRegistration("rjUnivCacheManager", [](IZqUnknown** o) {
-      *o = static_cast<IRJUnivCacheManager*>(new CacheManager());
-      return IZQ_S_OK;
-    });
+const IzqFactoryRegistration g_cacheManager("rjUnivCacheManager", [](IZqUnknown** o) {
+  *o = static_cast<IRJUnivCacheManager*>(new CacheManager());
+  return IZQ_S_OK;
+});
 
 const UniverseObject* FindIn(const std::vector<UniverseObject>& objects, uint32_t id) {
   for (const auto& o : objects) {
