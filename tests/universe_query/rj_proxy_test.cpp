@@ -4,7 +4,11 @@
 
 #include <thread>
 
+#include <algorithm>
+
 #include "lqtools/catalogue.h"
+#include "lqtools/log.h"
+#include "mevrin/izq_factory.h"
 #include "quastelw/file.h"
 #include "universe_fixture.h"
 #include "zqdeploy/zqdeploy.h"
@@ -104,6 +108,41 @@ vemt_auto_ptr<RJ_Query> Query(RJProxy& proxy, const Universe& u, std::vector<uin
   EXPECT_EQ(proxy.NewQuery(u, query, err), 0) << err;
   for (uint32_t id : objects) query->request()->addResultObject(id);
   return query;
+}
+
+TEST_F(ProxyTest, AProxyWithoutTheQueryComponentIsNotUsable) {
+  lqtools::test::LogCapture capture;
+  zq_utf8string err, a, b;
+  std::vector<UnvItem*> items;
+  {
+    IzqFactoryRegistration missing("rjLIB", [](IZqUnknown**) { return static_cast<int32_t>(0x80040154u); });
+    RJProxy proxy(session.get());
+    EXPECT_EQ(proxy.GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 1);
+    EXPECT_EQ(err, Msg(103));
+  }
+  {
+    class Mute : public ZqObject<IZqUnknown> {
+     public:
+      Mute() : ZqObject<IZqUnknown>("mute") {}
+    };
+    IzqFactoryRegistration mute("rjLIB", [](IZqUnknown** o) {
+      *o = new Mute();
+      return IZQ_S_OK;
+    });
+    RJProxy proxy(session.get());
+    UnvConnection c;
+    EXPECT_EQ(proxy.GetUniverseConnection(nullptr, universe(), c, err), 1);
+    EXPECT_EQ(err, Msg(103));
+  }
+  std::vector<std::string> captions;
+  for (const auto& r : capture.records()) captions.push_back(r.caption + ": " + r.text);
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "RJProxyImpl::getRJ: Failed to get rjLib Error: -2147221164"),
+            captions.end());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "RJProxyImpl::getRJ: Failed to query rj Error: -2147467262"),
+            captions.end());
+  RJProxy onTheSupervisor;  // the default form works on the supervisor session
+  EXPECT_EQ(onTheSupervisor.GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 0) << err;
+  onTheSupervisor.ReleaseItems(items);
 }
 
 TEST_F(ProxyTest, SqlGenerationCodes) {
