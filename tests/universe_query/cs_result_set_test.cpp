@@ -267,7 +267,7 @@ TEST_F(SqliteResultTest, RowsAcrossBatchesAndTheLogon) {
   EXPECT_EQ(CSResultSet(own, "SELECT 1").GetStatus(), CS_EXECUTED);
   own.dbPassword = "lion";
   EXPECT_EQ(CSResultSet(own, "SELECT 1").GetStatus(), CS_JOB_FAILED);
-  own.dbUser = "";  // the specification's own USER and PASSWORD stay
+  own.dbUser = "";  // the property text's own USER and PASSWORD stay
   EXPECT_EQ(CSResultSet(own, "SELECT 1").GetStatus(), CS_JOB_FAILED);
   UnvConnection other = connection("AUTHENTICATION_MODE=0;EXPECT_USER=scott;EXPECT_PASSWORD=tiger");
   other.dbUser = "scott";
