@@ -60,6 +60,11 @@
 // Name constants (property_names.h, engine_services.h)
 //   WP_SI_* repository property names (wide _W and narrow forms, global);
 //   NativeChar_Services::Rendo_LQ_* engine service names.
+//
+// TemporaryFiles (temporary_files.h; 32-bit line)
+//   Initialize(name, cms), GetInstance(), GetServerTempDirectory(): the
+//   server's temporary directory (TESSARAN_SERVER_TEMP_DIR, else
+//   $TMPDIR/tessaran-<uid>/srvtmp; tests put their own folder in its place).
 #ifndef RENDOHELPER_RENDOHELPER_H
 #define RENDOHELPER_RENDOHELPER_H
 
@@ -75,5 +80,6 @@
 #include "rendohelper/server_session.h"
 #include "rendohelper/server_spec.h"
 #include "rendohelper/service_manager.h"
+#include "rendohelper/temporary_files.h"
 
 #endif  // RENDOHELPER_RENDOHELPER_H

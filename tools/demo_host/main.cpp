@@ -19,6 +19,7 @@
 #include "document_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
+#include "universe_scene.h"
 #include "tessaran/cube.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/ovvelisca.h"
@@ -156,6 +157,7 @@ int main() {
   }
   std::printf("token logons sent to the platform for two cached requests: %lld\n",
               static_cast<long long>(repository->activity().tokenLogons() - logonsBefore));
+  demo::RunUniverseScene(token);
 
   demo::BuildSaveAndReadDocument("alice", alicePassword);
 

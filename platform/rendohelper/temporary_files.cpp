@@ -1,0 +1,78 @@
+#include "rendohelper/temporary_files.h"
+
+#ifdef TESSARAN_LINE32
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "quastelw/file.h"
+
+namespace RENDO_NS {
+namespace {
+
+using QUASTEL_NS::SFileSys;
+using QUASTEL_NS::SWCharString;
+
+struct State {
+  std::mutex mutex;
+  bool initialised = false;
+  SWCharString overridden;
+};
+
+State& TheState() {
+  static State* state = new State;  // read until the process ends
+  return *state;
+}
+
+SWCharString DefaultDirectory() {
+  const char* setting = std::getenv("TESSARAN_SERVER_TEMP_DIR");
+  if (setting != nullptr && setting[0] == '/') return SWCharString::fromUTF8String(zq_utf8string(setting));
+  SWCharString dir = SFileSys::tempDirectory();
+  dir += SWCharString::fromUTF8String(zq_utf8string("/tessaran-" + std::to_string(getuid()) + "/srvtmp"));
+  return dir;
+}
+
+SWCharString CurrentDirectory(State& s) { return s.overridden.isEmpty() ? DefaultDirectory() : s.overridden; }
+
+}  // namespace
+
+void TemporaryFiles::Initialize(const SWCharString&, const SWCharString&) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const SWCharString dir = CurrentDirectory(s);
+  if (!SFileSys::makeDirectories(dir, 0700)) throw std::runtime_error("cannot create the server temporary directory");
+  s.initialised = true;
+}
+
+TemporaryFiles* TemporaryFiles::GetInstance() {
+  static TemporaryFiles instance;
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.initialised ? &instance : nullptr;
+}
+
+SWCharString TemporaryFiles::GetServerTempDirectory() const {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return CurrentDirectory(s);
+}
+
+void TemporaryFiles::test::SetServerTempDirectory(const SWCharString& dir) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.overridden = dir;
+}
+
+void TemporaryFiles::test::Reset() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.initialised = false;
+}
+
+}  // namespace RENDO_NS
+
+#endif  // TESSARAN_LINE32
