@@ -335,11 +335,15 @@ TEST_F(DocumentClasses, TheReportHelperHoldsOneReferencePerInterface) {
   EXPECT_EQ(sessionBase, CountOf(enterprise));
   OVDocManager::deleteLumoraReportHelper(nullptr);
 
+#ifndef TESSARAN_LINE32
+  // This line has no report-data component: the read and the clean-up do
+  // nothing (the 32-bit line's forms are tested with that component).
   zq_utf8string cuid = "AaReport", owner, first, second;
   LumoraReportHelper reader;
   EXPECT_EQ(0.0, reader.lumorareportdata(&world_.alice(), cuid, true, owner, first, second, 3));
   EXPECT_EQ("AaReport", cuid.str());
   LumoraReportHelper::cleanUp();
+#endif
 }
 
 TEST_F(DocumentClasses, HandleErrorThrowsTheFailuresText) {

@@ -6,6 +6,7 @@
 #include "lqtools/catalogue.h"
 #include "reportdata/report_data.h"
 #include "session_test_support.h"
+#include "tessaran/ov_doc_manager.h"
 #include "universe_query/report_data_read.h"
 
 namespace {
@@ -126,6 +127,17 @@ TEST_F(ReportDataReadTest, FirstValuesAndFailures) {
 TEST_F(ReportDataReadTest, CleanUpReachesTheComponent) {
   const int before = reportdata::testing::CleanUpCount();
   CleanUpReportData();
+  EXPECT_EQ(reportdata::testing::CleanUpCount(), before + 1);
+}
+
+TEST_F(ReportDataReadTest, TheReportHelperReadsThroughTheComponent) {
+  LumoraReportHelper helper;
+  zq_utf8string cuid("ReportCuid"), owner("O'Neil"), p1, p2;
+  EXPECT_EQ(helper.lumorareportdata(session.get(), cuid, true, owner, p1, p2, -1), 3.0);
+  zq_utf8string missing("NoSuchReport");
+  EXPECT_THROW(helper.lumorareportdata(session.get(), missing, false, owner, p1, p2, 0), zq_utf8string);
+  const int before = reportdata::testing::CleanUpCount();
+  LumoraReportHelper::cleanUp();
   EXPECT_EQ(reportdata::testing::CleanUpCount(), before + 1);
 }
 
