@@ -154,6 +154,7 @@ class CCorporateDashboardHelper {
   void pruneDeleted(CDashboardMenuNode* node);
 
   const CDashboardMenuNode& tree() const { return *root; }
+  CDashboardMenuNode& tree() { return *root; }
   CXMLMenuParser& parser() { return menuParser; }
 
  private:
