@@ -10,6 +10,7 @@ namespace dashboard_testing {
 
 DashboardWorld::DashboardWorld() : repo(base.repo) {
   session_testing::ForgetThreadError();
+  NXSession::ResetApplicationLevelProperty();
   auto& b = base.builder;
   folder = b.folder("Dashboards");
   otherFolder = b.folder("Archive");
