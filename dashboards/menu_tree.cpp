@@ -49,6 +49,7 @@ HRESULT CCorporateDashboardHelper::canEditPage(int32_t userId, ISInfoObject* obj
 
 namespace {
 
+#ifndef TESSARAN_LINE32
 // Reads the multilingual names of a page: entry name -> text, the first text
 // of a name kept, entries that cannot be read skipped.
 bool ReadLocalizedNames(ISProperties* bag, std::map<zq_utf8string, zq_utf8string>& names) {
@@ -70,6 +71,7 @@ bool ReadLocalizedNames(ISProperties* bag, std::map<zq_utf8string, zq_utf8string
   }
   return true;
 }
+#endif
 
 bool Readable(Read r) { return r != Read::Failed; }
 

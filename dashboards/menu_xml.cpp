@@ -18,7 +18,12 @@ void Attribute(std::string& out, const char* name, const zq_utf8string& value, c
   out += lead;
   out += name;
   out += "=\"";
-  out += escapeXML(value).str();
+  // Most values hold nothing to escape: copy those as they are.
+  if (value.str().find_first_of("&<>\"'") == std::string::npos) {
+    out += value.str();
+  } else {
+    out += escapeXML(value).str();
+  }
   out += '"';
 }
 
@@ -40,7 +45,7 @@ void LocLines(std::string& out, const CDashboardMenuNode& node) {
 }
 
 void StartLine(std::string& out, const char* element, const CDashboardMenuNode& node, Level level) {
-  const zq_utf8string editable = node.editable ? "1" : "0";
+  const char* editable = node.editable ? "1" : "0";
   out += '<';
   out += element;
   Attribute(out, "NAME", node.name);

@@ -106,6 +106,12 @@ bool DashboardWorld::anyLocked() {
   return false;
 }
 
+void DashboardWorld::reload() {
+  CISemaphore lock(CCorporateDashboardHelperMgr::kCacheLockId);
+  lock.write_lock();
+  EXPECT_TRUE(manager->reloadCache());
+}
+
 std::string DashboardWorld::salesXml() {
   zq_utf8string xml;
   EXPECT_TRUE(manager->getDashboardXMLFor(bob.get(), cuid(sales), xml)) << xml;

@@ -41,6 +41,8 @@ struct DashboardWorld {
   std::int64_t commits() const { return repo->activity().calls("ISInfoStore::Commit"); }
   // Whether any object is still locked by a repository lock.
   bool anyLocked();
+  // Reloads the manager's cache as start-up does (under lock 39).
+  void reload();
   // The MENUBAR text of the Sales dashboard as stored now.
   std::string salesXml();
 

@@ -113,7 +113,7 @@ TEST(CreateNodeObject, PropertiesPerLevel) {
 TEST(CreateNodeObject, CopiedContentAndTheRegistryEntryIsConsumed) {
   DashboardWorld w;
   w.base.builder.setProperty(w.emea, "SI_DATA", sdk::Value(std::string("<LAYOUT>copy me</LAYOUT>")));
-  w.manager->reloadNow();
+  w.reload();
   zq_utf8string copyName;
   ASSERT_TRUE(w.manager->registerPageCopy(w.cuid(w.emea) + ".xml", copyName, nullptr));
   Writer writer(w);

@@ -19,7 +19,7 @@ using dashboard_testing::Save;
 TEST(ReadersWhileSaving, MenusStayWholeAndTheLastSaveWins) {
   DashboardWorld w;
   w.base.builder.setProperty(w.emea, "SI_DATA", sdk::Value(std::string("<LAYOUT>emea</LAYOUT>")));
-  w.manager->reloadNow();
+  w.reload();
   const std::string emeaPage = w.cuid(w.emea) + ".xml";
   std::atomic<bool> stop{false};
   std::atomic<int> reads{0};

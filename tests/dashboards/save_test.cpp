@@ -31,7 +31,7 @@ std::string Drop(const std::string& xml, const std::string& name, const char* el
   std::string text = xml;
   const std::string line = LineOf(text, name);
   const std::size_t start = text.find(line);
-  if (line.size() > 2 && line[line.size() - 3] == '/') return text.erase(start, line.size());
+  if (Has(line, "/>")) return text.erase(start, line.size());
   const std::string end = std::string("</") + element + ">\r\n";
   const std::size_t stop = text.find(end, start);
   return text.erase(start, stop + end.size() - start);
