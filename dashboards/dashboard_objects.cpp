@@ -191,7 +191,10 @@ bool CCorporateDashboardHelper::isDashboardExist(const char* name, const char* d
     LONG count = 0;
     if (FAILED(infoStore->Query(CComBSTR(query.c_str()), &found)) || found == nullptr ||
         FAILED(found->get_Count(&count))) {
-      return FailOnCopy(err);
+      // Unknown counts as taken, as a missing store does: a copy must not go
+      // on without its duplicate test.
+      FailOnCopy(err);
+      return true;
     }
     if (count == 0) {
       PXLogInformation(kLog, "Dashboard Not Found : ", "Dashboard Name - %s ", dashboardName.c_str());

@@ -249,8 +249,10 @@ TEST(DashboardExists, ThreeAnswers) {
   // A name with non-ASCII letters is found as it is stored.
   w.page("Umsätze", w.folder, 3);
   EXPECT_TRUE(worker.isDashboardExist("Umsätze", "", err));
+  // A test that cannot be made answers "taken".
   session_testing::FailOn(w.repo, "ISInfoStore::Query", "SI_NAME", 0, 1);
-  EXPECT_FALSE(worker.isDashboardExist("Sales", "", err));
+  EXPECT_TRUE(worker.isDashboardExist("Nobody", "", err));
+  EXPECT_EQ(err, "kept");
   CCorporateDashboardHelper unbound;
   EXPECT_TRUE(unbound.isDashboardExist("Sales", "", err));
   EXPECT_EQ(err, "Error: InfoStore empty in isDashboardExist()");

@@ -202,6 +202,7 @@ TEST(SaveDashboard, ScenarioTable) {
     if (s.meanwhile) s.meanwhile(w);
     w.repo->activity().clear();
     const std::int64_t before = w.commits();
+    lqtools::test::LogCapture capture;
     zq_utf8string err("left over");
     const bool copy = std::string(s.mode) == "copy";
     const bool saved = Save(w, w.bob.get(), s.mode, base, edited, err, "Sales", copy ? "Q&A \"best\"" : "");
@@ -217,6 +218,7 @@ TEST(SaveDashboard, ScenarioTable) {
       EXPECT_EQ(w.commits() - before, s.commits);
     }
     EXPECT_FALSE(w.anyLocked());
+    for (const auto& r : capture.records()) EXPECT_FALSE(Has(r.caption + r.text, "token-bob")) << r.caption;
     if (s.check) s.check(w);
   }
 }
@@ -303,6 +305,27 @@ TEST(SaveDashboard, CopyWithoutPlaceholderIsRefused) {
                     "Sales", "Other"));
   EXPECT_EQ(err, "Error Copying dashboard : Sales");
   EXPECT_EQ(w.childrenOf(w.folder).size(), 2u);
+}
+
+TEST(ConfigSaveMenu, AMovedDashboardStaysInItsFolder) {
+  DashboardWorld w;
+  zq_utf8string xml;
+  long status = 0;
+  ASSERT_TRUE(w.manager->configReadMenu(w.bob.get(), xml, status));
+  // Finance renamed while a dashboard is added: the counts differ, so Finance
+  // is matched through the cache as a move of a top-level entry.
+  std::string edited = Edit(xml.str(), {{"NAME=\"Finance\"", "NAME=\"Money\""},
+                                        {"</MENUBAR>", "<APPLICATION NAME=\"Added\"  LINKTYPE=\"page\" URL=\"" +
+                                                           std::string("11111111-2222-3333-4444-555555555555") +
+                                                           "\" DOMAIN=\"" + std::to_string(w.folder) +
+                                                           "\">\r\n</APPLICATION>\r\n</MENUBAR>"}});
+  zq_utf8string text(edited);
+  zq_utf8string err;
+  ASSERT_TRUE(w.manager->configSaveMenu(w.bob.get(), text, err)) << err;
+  EXPECT_EQ(w.title(w.finance), "Money");
+  EXPECT_EQ(w.parentOf(w.finance), w.folder);
+  EXPECT_EQ(w.parentOf(w.budget), w.finance);
+  EXPECT_EQ(w.childrenOf(w.folder).size(), 3u);
 }
 
 TEST(ConfigSaveMenu, SavesTheUsersMenuAndRefusesOnAFailedRightsPass) {
