@@ -1,7 +1,10 @@
 // The MENUBAR format: the writer (constructXMLMenu) and the reader
 // (CXMLMenuParser, GetMenuTree).
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "dashboards/dashboard_support.h"
 #include "lqtools/text.h"
@@ -14,17 +17,33 @@ constexpr char kEol[] = "\r\n";
 
 enum class Level { Application, Menu, SubMenu };
 
-void Attribute(std::string& out, const char* name, const zq_utf8string& value, const char* lead = " ") {
+// Appends ` NAME="value"` with the value escaped as the tool library's
+// escapeXML does (& < > " ' as entities), without a text of its own per value.
+void Attribute(std::string& out, const char* name, std::string_view value, const char* lead = " ") {
   out += lead;
   out += name;
   out += "=\"";
-  // Most values hold nothing to escape: copy those as they are.
-  if (value.str().find_first_of("&<>\"'") == std::string::npos) {
-    out += value.str();
-  } else {
-    out += escapeXML(value).str();
+  for (const char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c; break;
+    }
   }
   out += '"';
+}
+
+void Attribute(std::string& out, const char* name, const zq_utf8string& value, const char* lead = " ") {
+  Attribute(out, name, std::string_view(value.data(), value.size()), lead);
+}
+
+void Number(std::string& out, const char* name, int32_t value) {
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+  Attribute(out, name, std::string_view(digits, static_cast<std::size_t>(n)));
 }
 
 void LocLines(std::string& out, const CDashboardMenuNode& node) {
@@ -45,7 +64,7 @@ void LocLines(std::string& out, const CDashboardMenuNode& node) {
 }
 
 void StartLine(std::string& out, const char* element, const CDashboardMenuNode& node, Level level) {
-  const char* editable = node.editable ? "1" : "0";
+  const std::string_view editable = node.editable ? "1" : "0";
   out += '<';
   out += element;
   Attribute(out, "NAME", node.name);
@@ -55,9 +74,9 @@ void StartLine(std::string& out, const char* element, const CDashboardMenuNode& 
   if (!node.style.empty()) Attribute(out, "STYLE", node.style);
   if (level != Level::SubMenu && !node.defaultPage.empty()) Attribute(out, "DEFAULTPAGE", node.defaultPage);
   if (!node.helpId.empty()) Attribute(out, "HELPID", node.helpId);
-  Attribute(out, "EXPANDED", std::to_string(node.expanded));
-  Attribute(out, "SELECTED", node.selected ? "true" : "false");
-  Attribute(out, "OBJID", std::to_string(node.objectId));
+  Number(out, "EXPANDED", node.expanded);
+  Attribute(out, "SELECTED", std::string_view(node.selected ? "true" : "false"));
+  Number(out, "OBJID", node.objectId);
   if (level != Level::Application) Attribute(out, "EDITABLE", editable);
 #ifdef TESSARAN_LINE32
   if (level == Level::SubMenu) {
@@ -80,8 +99,18 @@ void EndLine(std::string& out, const char* element) {
 }  // namespace
 
 bool CCorporateDashboardHelper::constructXMLMenu(zq_utf8string& out) {
+  // Room for a typical line per entry, so that large menus are not copied
+  // again and again as the text grows.
+  std::size_t entries = 0;
+  for (const auto& application : root->children) {
+    if (!application) continue;
+    ++entries;
+    for (const auto& menu : application->children) {
+      if (menu) entries += 1 + menu->childCount();
+    }
+  }
   std::string text;
-  text.reserve(10000);
+  text.reserve(std::max<std::size_t>(10000, entries * 192));
   text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><MENUBAR >";
   text += kEol;
   for (const auto& application : root->children) {

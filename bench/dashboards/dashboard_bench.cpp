@@ -91,6 +91,17 @@ void BuildAndWriteMenuBar(benchmark::State& state) {
 }
 BENCHMARK(BuildAndWriteMenuBar)->Unit(benchmark::kMillisecond);
 
+void WriteMenuBar(benchmark::State& state) {
+  Worker w;
+  FillTree(w.root());
+  for (auto _ : state) {
+    zq_utf8string xml;
+    w.constructXMLMenu(xml);
+    benchmark::DoNotOptimize(xml.data());
+  }
+}
+BENCHMARK(WriteMenuBar)->Unit(benchmark::kMillisecond);
+
 void ReadMenuBar(benchmark::State& state) {
   const zq_utf8string& xml = MenuText();
   CCorporateDashboardHelper worker;
