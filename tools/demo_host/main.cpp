@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cube_table.h"
+#include "dashboard_scene.h"
 #include "document_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
@@ -143,6 +144,7 @@ int main() {
     NXSession alice(user, password, cms, auth);
     PrintIdentity("password logon", alice);
     BrowseAndRead(alice);
+    demo::ShowDashboards(alice, repository);
     token = alice.GetToken();
   }  // the session ends with its request, closing its report-server instance
 
