@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cube_table.h"
+#include "scheduling_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
 #include "tessaran/cube.h"
@@ -155,6 +156,8 @@ int main() {
   }
   std::printf("token logons sent to the platform for two cached requests: %lld\n",
               static_cast<long long>(repository->activity().tokenLogons() - logonsBefore));
+
+  demo::ScheduleListAndRemove(repository, "alice");
 
   // 4. Shutdown: stops the cache thread, releases the supervisor session,
   //    the application objects and the session manager.
