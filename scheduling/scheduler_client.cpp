@@ -9,6 +9,7 @@
 #include "scheduling/default_command.h"
 #include "scheduling/job_repository.h"
 #include "scheduling/server_time.h"
+#include "session/session_process.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/scheduler.h"
 
@@ -74,7 +75,8 @@ void itSchedulerBase::setCMSName(const unsigned char* text) {
 
 itSchedulerClnt::itSchedulerClnt(const unsigned char* cms) { setCMSName(cms); }
 
-itSchedulerClnt::~itSchedulerClnt() = default;
+// The run-as password does not outlive the client in memory.
+itSchedulerClnt::~itSchedulerClnt() { session_core::WipeText(password); }
 
 int itSchedulerClnt::addJob(time_t beginTime, time_t endTime, NxScheduleType scheduleType,
                             std::vector<uint32_t>& scheduleValues, bool rightNow, std::vector<uint32_t>& idList1,

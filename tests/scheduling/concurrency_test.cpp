@@ -49,4 +49,29 @@ TEST(SchedulerConcurrency, EightThreadsOnAnEmptyRepositoryMakeOneProgram) {
   EXPECT_EQ(world.instances().size(), static_cast<std::size_t>(kThreads));
 }
 
+TEST(SchedulerConcurrency, TwoPollingThreadsReportEachFiringOnce) {
+  SchedulerWorld world;
+  session_testing::ManualClock clock(1700000000);
+  sdk::testing::RepositoryBuilder builder(world.repository());
+  const int32_t event = builder.event("poll.Shared");
+  zq_utf8string err;
+  ASSERT_TRUE(NXSession::InitEventMap(err)) << err;
+  for (int round = 0; round < 20; ++round) {
+    clock.advance(1);
+    world.repository()->fireEvent(event);
+    std::vector<zq_utf8string> seen[2];
+    std::thread first([&] {
+      zq_utf8string e;
+      NXSession::GetTriggeredEvents(seen[0], e);
+    });
+    std::thread second([&] {
+      zq_utf8string e;
+      NXSession::GetTriggeredEvents(seen[1], e);
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(seen[0].size() + seen[1].size(), 1u) << "round " << round;
+  }
+}
+
 }  // namespace
