@@ -194,6 +194,46 @@ class NXSession {
   static bool SetWQScheduleParameter(zq_utf8string& workingDir, zq_utf8string& userName,
                                      zq_utf8string& password);
 
+  // ---- Scheduling -------------------------------------------------------------
+  // The schedule parameters of the application configuration; false, with
+  // `value` unchanged, when they cannot be read. The password comes decrypted
+  // and is never logged.
+  static bool GetWQScheduleParameterWorkingDir(zq_utf8string& value);
+  static bool GetWQScheduleParameterUserName(zq_utf8string& value);
+  static bool GetWQScheduleParameterUserPass(zq_utf8string& value);
+  // The scheduler's program object and instances with their run settings, as
+  // one TAB-separated text read through `session` (which must be logged on):
+  // "userName\tworkingDir\t", then nine fields per object, each followed by
+  // TAB. No password is ever written into it. On failure `text` holds the
+  // SDK's error text. The first argument is not read.
+  static bool GetSchedProgsInfo(const unsigned char* unused, NXSession* session, zq_utf8string& text);
+  // Applies the schedule parameters to the program objects whose decimal ids
+  // `ids` lists as tool-library fields; one commit, only when every object
+  // was updated.
+  static bool UpdateSchedProgs(const unsigned char* ids, NXSession* session, zq_utf8string& err);
+
+  // ---- Platform events (through the supervisor) -------------------------------
+  // Fires the event of that name and remembers its new date; a name no event
+  // bears succeeds without effect.
+  static bool TriggerEvent(zq_utf8string& name, zq_utf8string& err);
+  // Loads every event's date into the process's event map, keeping entries
+  // already there.
+  static bool InitEventMap(zq_utf8string& err);
+  // Appends the events fired since they were last seen; `names` is not cleared.
+  static bool GetTriggeredEvents(std::vector<zq_utf8string>& names, zq_utf8string& err);
+
+#ifdef TESSARAN_LINE32
+  // ---- Locales and job rights of this line ------------------------------------
+  enum LocaleMode { PRODUCT_LOCALE = 0, PREFERRED_VIEWING_LOCALE = 1 };
+  // Read once per session ("en_US" for an invalid session or a failed read)
+  // and valid while the session lives.
+  const char* getProductLocale();
+  const char* getPreferredViewingLocale();
+  // Mode 1: the user may see every job of the scheduler's program object;
+  // mode 2: only the user's own. Any other mode, or any failure, is false.
+  bool IsAuthToViewJobs(int32_t& objectId, int mode);
+#endif
+
   // ---- Security commands and rights -----------------------------------------
   bool isOrvikSecCmdEnabled(int32_t command, zq_utf8string& err);
   bool isOrvikSecCmdEnabled(int32_t command);
@@ -289,6 +329,11 @@ class NXSession {
                           zq_utf8string& err);
 
  protected:
+#ifdef TESSARAN_LINE32
+  // The user's locale for the mode; "en_US" when it cannot be read.
+  const zq_utf8string _getLocaleByMode(LocaleMode mode) const;
+#endif
+
   // ---- Logon ----------------------------------------------------------------
   void initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry);
   void initializeFromInfo(NXSessionInfo* entry);
@@ -428,6 +473,7 @@ class NXSession {
   zq_utf8string m_locale;    // "" until read
 #ifdef TESSARAN_LINE32
   zq_utf8string m_viewingLocale;  // this line's preferred-viewing-locale cache
+  zq_utf8string m_productLocale;  // the product-locale cache, apart from GetLocale's
 #endif
   zq_utf8string m_cmsName;  // "" until read
   double m_gmtOffset = m_iMAXOFFSET;  // until read

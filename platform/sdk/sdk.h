@@ -41,6 +41,8 @@
 //      language, commits, scheduling, users, groups, tokens, rights) with its
 //      diagnostics: faults() (sdk::FaultInjector) and activity()
 //      (sdk::ActivityLog: call and logon counts, query log, batch log).
+//  jobs/job_server.h  sdk::JobServer: the platform's scheduler (recurring
+//      instances of a job, runs recording what a program would start with).
 //  query/parser.h  the query language's parser (sdk::query::Parse).
 //  testing/repository_builder.h  sdk::testing::RepositoryBuilder: a
 //      repository in a few lines.
@@ -57,6 +59,7 @@
 #include "sdk/com/sdk_errors.h"
 #include "sdk/com/session_interfaces.h"
 #include "sdk/com/store_interfaces.h"
+#include "sdk/jobs/job_server.h"
 #include "sdk/query/parser.h"
 #include "sdk/repository/repository.h"
 #include "sdk/sample/sample_loader.h"

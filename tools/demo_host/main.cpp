@@ -18,6 +18,7 @@
 #include "cube_table.h"
 #include "dashboard_scene.h"
 #include "document_scene.h"
+#include "scheduling_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
 #include "universe_scene.h"
@@ -162,6 +163,8 @@ int main() {
   demo::RunUniverseScene(token);
 
   demo::BuildSaveAndReadDocument("alice", alicePassword);
+
+  demo::ScheduleListAndRemove(repository, "alice");
 
   // 4. Shutdown: stops the cache thread, releases the supervisor session,
   //    the application objects and the session manager.

@@ -34,6 +34,7 @@ struct Expr {
   CompareOp op = CompareOp::Equal;              // Compare
   Operand right;                                // Compare
   std::vector<Operand> list;                    // In: numbers and texts
+  std::vector<double> sortedNumbers;            // In: the list sorted, when it holds numbers only
   std::string pattern;                          // Like: % any run, _ one character
   bool negated = false;                         // NOT IN, NOT LIKE
 };

@@ -170,7 +170,11 @@ bool Matches(const Expr& e, const ObjectFacts& object, const TextRules& rules) {
         return AncestorTest(e, object, rules);
       const auto value = OperandValue(e.left, object);
       if (!value) return e.negated;
-      const bool found = InList(value, e.list, rules);
+      const Value::Kind kind = value->kind();
+      const bool numeric = kind == Value::Kind::Int || kind == Value::Kind::Double;
+      const bool found = numeric && !e.sortedNumbers.empty()
+                             ? std::binary_search(e.sortedNumbers.begin(), e.sortedNumbers.end(), *value->asNumber())
+                             : InList(value, e.list, rules);
       return e.negated ? !found : found;
     }
     case Expr::Kind::Like: {

@@ -1,5 +1,6 @@
 #include "sdk/query/parser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -227,6 +228,12 @@ class Parser {
         node->list.push_back(parseLiteral());
       } while (accept(TokenKind::Comma));
       expect(TokenKind::RightParen, "')' or ',' in the IN list");
+      // Long id lists are searched, not walked, for every object.
+      if (std::all_of(node->list.begin(), node->list.end(),
+                      [](const Operand& item) { return item.kind == Operand::Kind::Number; })) {
+        for (const Operand& item : node->list) node->sortedNumbers.push_back(item.number);
+        std::sort(node->sortedNumbers.begin(), node->sortedNumbers.end());
+      }
       return node;
     }
     if (acceptKeyword("LIKE")) {

@@ -76,13 +76,14 @@ std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& 
     }
     case Expr::Kind::In: {
       if (e.negated || e.left.kind != Operand::Kind::Path || e.left.path.size() != 1) return std::nullopt;
+      // Gathered first and made unique once: a list may hold many ids.
       std::vector<std::int32_t> ids;
       for (const Operand& item : e.list) {
         auto part = Lookup(e.left.path[0], item, store);
         if (!part) return std::nullopt;
-        ids = Union(std::move(ids), *part);
+        ids.insert(ids.end(), part->begin(), part->end());
       }
-      return ids;
+      return Union(std::move(ids), {});
     }
     case Expr::Kind::And: {
       std::optional<std::vector<std::int32_t>> best;
