@@ -27,8 +27,8 @@
 //   CORBA_CompletionStatus CORBA_COMPLETED_YES/NO/MAYBE; OBThrowSystemException.
 //
 // Sequences and holders (seq/)
-//   OBFixSeq<T>: fixed-size elements; fields maximum, length, offset, release,
-//     data (elements at data() + offset()); deep copies keep the maximum.
+//   OBFixSeq<T>: fixed-size elements; the mapping's four fields maximum,
+//     length, release, data (elements from data()); deep copies keep the maximum.
 //   OBVarSeq<T>: variable-size elements, default-constructed on growth.
 //   OBStrSeq: OBVarSeq<CORBA_String_var>.
 //   OBObjSeq<T>: OBVarSeq<OBObjVar<T>>, sequences of references.
