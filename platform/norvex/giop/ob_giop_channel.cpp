@@ -21,7 +21,7 @@ CORBA_ULong NextRequestId() {
 }
 
 // Why a send attempt did not get through.
-enum class SendResult { sent, nothingWritten, partlyWritten, timedOut };
+enum class SendResult { sent, nothingWritten, partlyWritten, timedOutUnsent, timedOut };
 
 SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong length,
                 const OBDeadline& deadline) {
@@ -30,13 +30,17 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
     case OBConnection::Io::ok:
       return SendResult::sent;
     case OBConnection::Io::timeout:
-      return SendResult::timedOut;
+      return written == 0 ? SendResult::timedOutUnsent : SendResult::timedOut;
     default:
       return written == 0 ? SendResult::nothingWritten : SendResult::partlyWritten;
   }
 }
 
 [[noreturn]] void ThrowSendFailure(SendResult result) {
+  if (result == SendResult::timedOutUnsent) {
+    // The time ran out (a slow connect, say) before a byte of it went out.
+    throw CORBA_TIMEOUT("request not sent within the call timeout", 0, CORBA_COMPLETED_NO);
+  }
   if (result == SendResult::timedOut) {
     throw CORBA_TIMEOUT("request not sent within the call timeout", 0, CORBA_COMPLETED_MAYBE);
   }
