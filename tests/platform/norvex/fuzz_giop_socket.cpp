@@ -15,13 +15,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "norvex/norvex.h"
@@ -104,6 +107,47 @@ void Serve(int listenFd, std::vector<uint8_t> stream) {
   close(fd);
 }
 
+// The server's thread, started once (a thread per input would cost more
+// than the input): it serves one input's stream when given one.
+class ServerThread {
+ public:
+  explicit ServerThread(int listenFd) : listenFd_(listenFd), thread_([this] { run(); }) { thread_.detach(); }
+
+  void start(std::vector<uint8_t> stream) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stream_ = std::move(stream);
+    pending_ = true;
+    changed_.notify_all();
+  }
+  void awaitServed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::vector<uint8_t> stream;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return pending_; });
+        stream = std::move(stream_);
+      }
+      Serve(listenFd_, std::move(stream));
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const int listenFd_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> stream_;
+  bool pending_ = false;
+  std::thread thread_;
+};
+
 void ReadReply(const OBBuffer& buffer, const OBReplyInfo& reply) {
   OBReadPos in(buffer, reply.offset);
   if (reply.forward) {
@@ -123,6 +167,7 @@ void ReadReply(const OBBuffer& buffer, const OBReplyInfo& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Listener listener;
+  static ServerThread* const server = new ServerThread(listener.fd());  // lives as long as the process
   static const bool configured = [] {
     OBOrbSettings settings = CORBA_ORB::settings();
     settings.connectTimeoutMs = kWaitMs;
@@ -139,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   profile.objectKey = {'K'};
   const std::shared_ptr<OBChannel> channel = OBMakeChannel(OBIor::fromIiop("IDL:Fuzz/Target:1.0", profile));
 
-  std::thread server(Serve, listener.fd(), std::vector<uint8_t>(data, data + size));
+  server->start(std::vector<uint8_t>(data, data + size));
   try {
     const char* operation = "ping";
     const CORBA_ULong header = channel->headerSize(operation);
@@ -155,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const CORBA_Exception&) {
   }
   OBEndForwardChain();
-  server.join();
+  server->awaitServed();
   CORBA_ORB::closeIdleConnections();
   return 0;
 }
