@@ -21,6 +21,7 @@
 #include "report/number_format_rewrite.h"
 #include "report/ovvelisca.h"
 #include "report/parser_support.h"
+#include "report/report_structure_pass.h"
 #include "report/request_xml.h"
 #include "tessaran/report_parsers.h"
 
@@ -312,12 +313,20 @@ int OVVelisca::GetDocStruct(int docId, const zq_utf8string& docName, const zq_ut
     if (!documentBlock) return fail("The server's answer holds no document block");
 
     zq_utf8string reports = "<REPORTS>";
+    // The dictionary is read once, when the first report needs it; each
+    // report is then read against it (report_structure_pass.h), so a
+    // document of many reports costs its size, not reports x dictionary.
+    sCube dictionaryCube;
+    DocViewparser dictionary(dictionaryCube);
+    bool dictionaryRead = false;
     for (const zq_utf8string& block : report_answer::ReportBlocks(*documentBlock)) {
+      if (!dictionaryRead) {
+        if (!report_parsing::ParseAnswer(dictionary, *warehouse, kCaption))
+          return fail("The dictionary could not be read");
+        dictionaryRead = true;
+      }
       sCube reportCube;
-      DocViewparser parser(reportCube);
-      if (!report_parsing::ParseAnswer(parser, *warehouse, kCaption))
-        return fail("The dictionary could not be read");
-      parser.structureMode = true;
+      report_structure::ReportStructureParser parser(reportCube, dictionary);
       if (!report_parsing::ParseAnswer(parser, block, kCaption)) return fail("A report could not be read");
       if (!parser.tableOk) continue;
       if (const std::optional<zq_utf8string> entry = StructureEntry(block, parser)) reports += *entry;

@@ -52,10 +52,17 @@ void DocViewparser::startElement(const char* name, const char** attributes) {
                                           : sDictObject::kDimension);
       break;
     case kAlias: {
-      auto aliasId = std::make_unique<zq_utf8string>(report_parsing::AttributeOrEmpty("AID", attributes));
-      openAliasIds.reserve(openAliasIds.size() + 1);  // so that the push below cannot fail half-way
-      pushObj(kAlias, aliasId.get());
-      openAliasIds.push_back(std::move(aliasId));
+      // Kept first, then stacked; if stacking fails the copy goes again, so
+      // the two never disagree. (No exact reservation per element: nested
+      // ALIAS elements would copy the whole list each time.)
+      openAliasIds.push_back(
+          std::make_unique<zq_utf8string>(report_parsing::AttributeOrEmpty("AID", attributes)));
+      try {
+        pushObj(kAlias, openAliasIds.back().get());
+      } catch (...) {
+        openAliasIds.pop_back();
+        throw;
+      }
       break;
     }
     case kVTable:

@@ -1,4 +1,7 @@
+#include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "lqtools/number_text.h"
 #include "report/parser_support.h"
@@ -13,6 +16,35 @@ constexpr const char* kEmptyValue = "#EMPTY";
 bool isEmptyValue(const char* value) {
   return value[0] == kEmptyValue[0] && std::strcmp(value, kEmptyValue) == 0;
 }
+
+// The attributes of one ROW, looked up once per column. A scan per column
+// costs columns x attributes; for wide rows, where that product would let an
+// answer's cost grow with its square, the attributes are indexed by name first.
+class RowAttributes {
+ public:
+  RowAttributes(const char** attributes, std::size_t lookups) : attributes_(attributes) {
+    std::size_t count = 0;
+    for (const char** entry = attributes; entry != nullptr && entry[0] != nullptr; entry += 2) ++count;
+    if (count * lookups <= kScanLimit) return;
+    index_.reserve(count);
+    for (const char** entry = attributes; entry[0] != nullptr; entry += 2) index_.emplace(entry[0], entry[1]);
+  }
+
+  // The value of the attribute `name`, or null.
+  const char* find(const zq_utf8string& name) const {
+    if (index_.empty()) {
+      return reinterpret_cast<const char*>(XMLBasis::FindAttribute(name.c_str(), attributes_));
+    }
+    const auto found = index_.find(std::string_view(name.c_str()));
+    return found != index_.end() ? found->second : nullptr;
+  }
+
+ private:
+  // Below this many comparisons a scan beats building an index.
+  static constexpr std::size_t kScanLimit = 1024;
+  const char** attributes_;
+  std::unordered_map<std::string_view, const char*> index_;  // names and values live in expat's array
+};
 
 }  // namespace
 
@@ -43,8 +75,10 @@ void DPparser::startElement(const char* name, const char** attributes) {
 
 void DPparser::endElement(const char* name) {
   if (getTagType(name) != kColumns) return;
+  // Appended one by one, without an exact reservation: a reservation of the
+  // exact new size per COLUMNS element would copy the whole header each time
+  // an answer repeats the element, growing with the square of the answer.
   std::vector<sCubeColumn>& header = *cube.header;
-  header.reserve(header.size() + dimensionFields.size() + measureFields.size());
   for (const auto& field : dimensionFields)
     header.emplace_back(field.first, false, sCubeColumn::kDimensionType);
   for (const auto& field : measureFields) header.emplace_back(field.first, true, sCubeColumn::kMeasureType);
@@ -71,17 +105,19 @@ void DPparser::addColumn(const char** attributes) {
 void DPparser::addRow(const char** attributes) {
   // The cells follow the COLUMN elements met so far, not the header: a ROW
   // before any COLUMN is a row without cells.
+  const std::size_t columns = dimensionFields.size() + measureFields.size();
+  const RowAttributes values(attributes, columns);
   sCubeRow& row = cube.rows->emplace_back();
-  row.reserve(dimensionFields.size() + measureFields.size());
+  row.reserve(columns);
   for (const auto& field : dimensionFields) {
-    const unsigned char* found = FindAttribute(field.second.c_str(), attributes);
-    const char* value = found != nullptr ? reinterpret_cast<const char*>(found) : kEmptyValue;
+    const char* found = values.find(field.second);
+    const char* value = found != nullptr ? found : kEmptyValue;
     sCubeCell& cell = row.emplace_back(zq_utf8string(value));
     cell.empty = isEmptyValue(value);
   }
   for (const auto& field : measureFields) {
-    const unsigned char* found = FindAttribute(field.second.c_str(), attributes);
-    const char* value = found != nullptr ? reinterpret_cast<const char*>(found) : "";
+    const char* found = values.find(field.second);
+    const char* value = found != nullptr ? found : "";
     sCubeCell& cell = row.emplace_back(px_atof(value, std::strlen(value)));
     cell.empty = found == nullptr || isEmptyValue(value);
   }

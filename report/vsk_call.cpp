@@ -21,7 +21,7 @@ const ASFTypes_UTF8String& NoSessionKey() {
 
 void AnswerToText(const ASFTypes_UTF8String* answer, zq_utf8string& text) {
   if (answer == nullptr || answer->length() == 0) return;
-  text.assign(reinterpret_cast<const char*>(answer->data() + answer->offset()), answer->length());
+  text.assign(reinterpret_cast<const char*>(answer->data()), answer->length());
 }
 
 zq_utf8string AttributeValue(const char* name, const zq_utf8string& answer) {

@@ -27,8 +27,8 @@
 //   CORBA_CompletionStatus CORBA_COMPLETED_YES/NO/MAYBE; OBThrowSystemException.
 //
 // Sequences and holders (seq/)
-//   OBFixSeq<T>: fixed-size elements; fields maximum, length, offset, release,
-//     data (elements at data() + offset()); deep copies keep the maximum.
+//   OBFixSeq<T>: fixed-size elements; the mapping's four fields maximum,
+//     length, release, data (elements from data()); deep copies keep the maximum.
 //   OBVarSeq<T>: variable-size elements, default-constructed on growth.
 //   OBStrSeq: OBVarSeq<CORBA_String_var>.
 //   OBObjSeq<T>: OBVarSeq<OBObjVar<T>>, sequences of references.
@@ -71,7 +71,11 @@
 //   OBGiopChannel: GIOP 1.2 (1.0 for IIOP 1.0/1.1 profiles or by setting)
 //     over TCP, synchronous on the caller's thread (the ORB starts no thread),
 //     pooled connections carrying one request at a time, reassembled
-//     fragments, either byte order, timeouts from OBOrbSettings.
+//     fragments, either byte order, timeouts from OBOrbSettings. One
+//     deadline per call (iiop/ob_deadline.h) bounds every wait: name
+//     resolution and connect (also by the connect timeout), sending, and the
+//     reply with all its fragments, however fast bytes keep arriving.
+//     A location forward that cannot be followed is COMPLETED_NO.
 //
 // Type codes (typecode/)
 //   CORBA_TypeCode: counted, immutable; kind(), equal(), id(), name(),

@@ -363,6 +363,43 @@ TEST_F(DataReads, StructureListsTheSingleTablesThatShowAMeasure) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// A document of 20,000 reports over a dictionary of 20,000 more objects
+// (an answer of several megabytes): every report is read against the
+// dictionary, and the structure lists each single table.
+TEST_F(DataReads, StructureOfADocumentOfManyReportsOverALargeDictionary) {
+  constexpr int kCopies = 20000;
+  constexpr int kObjects = 20000;
+  server_->edit("openDocumentMDP", [](CORBA_ULong&, std::string& answer) {
+    std::string objects;
+    for (int i = 0; i < kObjects; ++i) {
+      objects += "<MEASURE KEY=\"big" + std::to_string(i) + "\" CAPTION=\"Big " + std::to_string(i) + "\"/>";
+    }
+    answer.insert(answer.find("</WAREHOUSE>"), objects);
+    const std::size_t start = answer.find("<REPORT ", answer.find("<DOCUMENT "));
+    const std::size_t end = answer.find("</REPORT>", start) + std::strlen("</REPORT>");
+    const std::string report = answer.substr(start, end - start);
+    std::string copies;
+    copies.reserve(report.size() * kCopies);
+    for (int i = 0; i < kCopies; ++i) copies += report;
+    answer.insert(end, copies);
+  });
+  zq_utf8string structure;
+  zq_utf8string err = "untouched";
+  ASSERT_EQ(0, client_->GetDocStruct(kTiny, "Tiny", "Samples", structure, err));
+  const std::string entry =
+      R"(<REPORT NAME="P&amp;L"><OBJECTS><OBJECT TYPE="DIMENSION">City</OBJECT>)"
+      R"(<OBJECT TYPE="MEASURE">Revenue</OBJECT></OBJECTS></REPORT>)";
+  std::size_t entries = 0;
+  for (std::size_t at = structure.str().find(entry); at != std::string::npos;
+       at = structure.str().find(entry, at + entry.size())) {
+    ++entries;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(kCopies) + 1, entries);
+  EXPECT_NE(std::string::npos, structure.str().find(R"(<REPORT NAME="Details">)"));
+  EXPECT_EQ("untouched", err);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(DataReads, ViewOfAReportThatIsNotOneVerticalTableOrDoesNotExistFails) {
   sCube cube;
   EXPECT_EQ(-1, client_->GetDocView(kTiny, "Tiny", "Cross", "Samples", true, cube));

@@ -303,6 +303,56 @@ class GiopScriptPeer::Session {
     if (readExact(&byte, 1)) throw StepFailure("client sent data instead of closing");
   }
 
+  void floodEmptyFragments() {
+    if (current_ < 0) throw StepFailure("no current connection");
+    const bool le = true;
+    // The reply header alone (request id, NO_EXCEPTION, no service contexts):
+    // 24 bytes, so the data of the next fragment would start 8-aligned.
+    CdrWriter first(le);
+    first.raw(Header(last_.minor, le, true, 1, 12));
+    first.ulong(last_.requestId).ulong(0).ulong(0);
+    CdrWriter fragment(le);
+    fragment.raw(Header(last_.minor, le, true, 7, 4));
+    fragment.ulong(last_.requestId);
+    std::vector<uint8_t> stream = first.bytes();
+    const std::vector<uint8_t> batch = [&]() {
+      std::vector<uint8_t> bytes;
+      for (int i = 0; i < 512; ++i) bytes.insert(bytes.end(), fragment.bytes().begin(), fragment.bytes().end());
+      return bytes;
+    }();
+    // The first message, then the batch over and over; `at` runs through the
+    // batch cyclically, so a partial send never cuts the stream of fragments.
+    size_t firstSent = 0;
+    size_t at = 0;
+    const auto until = std::chrono::steady_clock::now() + kStepTimeout;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p[2] = {{current_, POLLOUT | POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      if (poll(p, 2, 100) < 0 && errno != EINTR) throw StepFailure("poll failed");
+      if (p[1].revents != 0) throw StepFailure("stopped");
+      if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        uint8_t byte = 0;
+        const ssize_t got = recv(current_, &byte, 1, MSG_DONTWAIT);
+        if (got > 0) throw StepFailure("client sent data during the flood");
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) return;  // the client gave up
+      }
+      if ((p[0].revents & POLLOUT) == 0) continue;
+      const bool inFirst = firstSent < stream.size();
+      const uint8_t* from = inFirst ? stream.data() + firstSent : batch.data() + at;
+      const size_t n = inFirst ? stream.size() - firstSent : batch.size() - at;
+      const ssize_t sent = ::send(current_, from, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        return;  // EPIPE, ECONNRESET: the client closed the connection
+      }
+      if (inFirst) {
+        firstSent += static_cast<size_t>(sent);
+      } else {
+        at = (at + static_cast<size_t>(sent)) % batch.size();
+      }
+    }
+    throw StepFailure("client kept reading the fragment flood");
+  }
+
   std::vector<Request> requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
@@ -446,6 +496,9 @@ GiopScriptPeer::Step GiopScriptPeer::closeConnection() {
 }
 GiopScriptPeer::Step GiopScriptPeer::awaitClientClose() {
   return [](Session& s) { s.awaitClientClose(); };
+}
+GiopScriptPeer::Step GiopScriptPeer::floodEmptyFragments() {
+  return [](Session& s) { s.floodEmptyFragments(); };
 }
 
 }  // namespace giop_test

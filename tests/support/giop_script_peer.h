@@ -135,6 +135,11 @@ class GiopScriptPeer {
   static Step closeConnection();
   // Waits until the client closes the current connection (EOF).
   static Step awaitClientClose();
+  // Answers the last request with the start of a reply that announces more
+  // fragments, then sends empty fragments (the request id alone, more to
+  // come) without end, until the client closes the connection. Fails when the
+  // client is still reading after the step timeout.
+  static Step floodEmptyFragments();
 
  private:
   void play(std::vector<Step> steps);

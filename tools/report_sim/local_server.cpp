@@ -44,7 +44,7 @@ class LocalServiceMgr : public RENDO_NS::IServiceMgr {
 }  // namespace
 
 std::string Bytes(const ASFTypes_UTF8String& text) {
-  return std::string(reinterpret_cast<const char*>(text.data() + text.offset()), text.length());
+  return std::string(reinterpret_cast<const char*>(text.data()), text.length());
 }
 
 ASFTypes_UTF8String* NewAnswer(const std::string& text) {

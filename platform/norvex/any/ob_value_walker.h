@@ -5,7 +5,9 @@
 // Every kind of value a supported type code describes is walked, with the
 // checks of the primitives (bytes left, counts, string NULs); wide characters,
 // value boxes and native values are not supported (CORBA_MARSHAL). Nesting
-// (Anys in Anys) is limited.
+// (Anys in Anys) is limited, and so is the number of values one walk visits:
+// a fixed budget plus a few per byte read (CORBA_MARSHAL beyond), so values
+// that take no bytes cannot make a small input walk without end.
 #ifndef NORVEX_ANY_OB_VALUE_WALKER_H
 #define NORVEX_ANY_OB_VALUE_WALKER_H
 

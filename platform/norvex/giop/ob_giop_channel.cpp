@@ -21,7 +21,7 @@ CORBA_ULong NextRequestId() {
 }
 
 // Why a send attempt did not get through.
-enum class SendResult { sent, nothingWritten, partlyWritten, timedOut };
+enum class SendResult { sent, nothingWritten, partlyWritten, timedOutUnsent, timedOut };
 
 SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong length,
                 const OBDeadline& deadline) {
@@ -30,13 +30,17 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
     case OBConnection::Io::ok:
       return SendResult::sent;
     case OBConnection::Io::timeout:
-      return SendResult::timedOut;
+      return written == 0 ? SendResult::timedOutUnsent : SendResult::timedOut;
     default:
       return written == 0 ? SendResult::nothingWritten : SendResult::partlyWritten;
   }
 }
 
 [[noreturn]] void ThrowSendFailure(SendResult result) {
+  if (result == SendResult::timedOutUnsent) {
+    // The time ran out (a slow connect, say) before a byte of it went out.
+    throw CORBA_TIMEOUT("request not sent within the call timeout", 0, CORBA_COMPLETED_NO);
+  }
   if (result == SendResult::timedOut) {
     throw CORBA_TIMEOUT("request not sent within the call timeout", 0, CORBA_COMPLETED_MAYBE);
   }
@@ -49,8 +53,8 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
 // The connection of one exchange: dropped (closed) unless given back.
 class Exchange {
  public:
-  Exchange(const OBEndpoint& endpoint, CORBA_ULong connectTimeoutMs)
-      : endpoint_(endpoint), lease_(OBConnectionPool::instance().acquire(endpoint, connectTimeoutMs)) {}
+  Exchange(const OBEndpoint& endpoint, const OBDeadline& connectDeadline)
+      : endpoint_(endpoint), lease_(OBConnectionPool::instance().acquire(endpoint, connectDeadline)) {}
   OBConnection& connection() { return *lease_.connection; }
   bool reused() const { return lease_.reused; }
   void giveBack(size_t maxIdle) {
@@ -61,6 +65,12 @@ class Exchange {
   const OBEndpoint& endpoint_;
   OBConnectionPool::Lease lease_;
 };
+
+// Connecting ends at the connect timeout or at the call's own deadline,
+// whichever comes first: a slow name server or connect cannot stretch a call.
+OBDeadline ConnectDeadline(const OBOrbSettings& settings, const OBDeadline& callDeadline) {
+  return OBDeadline::earlier(OBDeadline::after(settings.connectTimeoutMs), callDeadline);
+}
 
 [[noreturn]] void ThrowSystemExceptionReply(const OBBuffer& buffer, CORBA_ULong offset, bool swap) {
   OBReadPos in(buffer, offset);
@@ -112,7 +122,7 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
   // into a header of its own and never touches the buffer.
   bool resent = false;
   for (;;) {
-    Exchange exchange(endpoint_, settings.connectTimeoutMs);
+    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline));
     const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
     if (sent == SendResult::nothingWritten && exchange.reused() && resend && !resent) {
       resent = true;  // the server closed it while idle: nothing reached it
@@ -163,7 +173,7 @@ void OBGiopChannel::doInvokeOneway(const char* operation, OBBuffer& buffer, bool
   const CORBA_ULong length = prepare(operation, buffer, NextRequestId(), false, settings.maxMessageSize);
   const OBDeadline deadline = OBDeadline::after(settings.callTimeoutMs);
   for (bool retried = false;; retried = true) {
-    Exchange exchange(endpoint_, settings.connectTimeoutMs);
+    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline));
     const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
     if (sent == SendResult::nothingWritten && exchange.reused() && resend && !retried) continue;
     if (sent != SendResult::sent) ThrowSendFailure(sent);

@@ -7,7 +7,12 @@
 // back to the pool only after a complete, well-formed exchange.
 //
 // Failures (see also giop/ob_giop_receive.h):
-//   connect fails or times out              CORBA_TRANSIENT, COMPLETED_NO
+//   name resolution or connect fails or
+//   outlasts the connect timeout or the
+//   call's deadline (whichever is first)    CORBA_TRANSIENT, COMPLETED_NO
+//   call deadline passes before a byte of
+//   the request went out                    CORBA_TIMEOUT, COMPLETED_NO
+//   call deadline passes while sending      CORBA_TIMEOUT, COMPLETED_MAYBE
 //   request over the maximum message size   CORBA_IMP_LIMIT, COMPLETED_NO
 //   idle pooled connection found closed     another connection (nothing was sent)
 //   pooled connection closed before any

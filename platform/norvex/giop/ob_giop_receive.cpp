@@ -44,6 +44,9 @@ void ReadFragments(OBConnection& connection, const OBGiopMessageHeader& first, C
                    const OBDeadline& deadline, CORBA_ULong maxMessageSize, OBBuffer& buffer) {
   bool more = first.moreFragments;
   while (more) {
+    // Empty fragments cost the peer nothing to send: the loop as a whole,
+    // not only each wait inside it, ends at the call's deadline.
+    if (deadline.passed()) throw CORBA_TIMEOUT("no whole reply within the call timeout", 0, CORBA_COMPLETED_MAYBE);
     // The data of the next fragment continues the stream at an 8-aligned offset.
     if (buffer.length() % 8 != 0) {
       throw CORBA_MARSHAL("fragment length is not a multiple of 8", 0, CORBA_COMPLETED_MAYBE);

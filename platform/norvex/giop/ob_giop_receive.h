@@ -4,7 +4,8 @@
 // Outcomes: a reply (in the buffer, data start 8-aligned, whole message from
 // its GIOP header on), or CloseConnection (the server did not process the
 // request). Everything else is thrown, and the connection must then be closed:
-//   no reply before the deadline          CORBA_TIMEOUT, COMPLETED_MAYBE
+//   no whole reply before the deadline    CORBA_TIMEOUT, COMPLETED_MAYBE
+//   (also while bytes or fragments keep arriving)
 //   EOF or a socket error                 CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   MessageError, a message that is not GIOP, another GIOP version, an
 //   unexpected message type, a fragment of another request

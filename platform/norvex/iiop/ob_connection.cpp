@@ -12,47 +12,9 @@
 #include <string>
 
 #include "norvex/except/system_exceptions.h"
-
-OBDeadline OBDeadline::after(CORBA_ULong ms) {
-  OBDeadline deadline;
-  if (ms != 0) {
-    deadline.none_ = false;
-    deadline.at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  }
-  return deadline;
-}
-
-int OBDeadline::pollTimeoutMs() const {
-  if (none_) return -1;
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(at_ - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return 0;
-  // Round up so a wait never ends just before the deadline and spins.
-  return left.count() > 0x7ffffffe ? 0x7fffffff : static_cast<int>(left.count()) + 1;
-}
+#include "norvex/iiop/ob_resolver.h"
 
 namespace {
-
-class AddressList {
- public:
-  AddressList(const std::string& host, CORBA_UShort port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list_) != 0) list_ = nullptr;
-  }
-  ~AddressList() {
-    if (list_ != nullptr) freeaddrinfo(list_);
-  }
-  AddressList(const AddressList&) = delete;
-  AddressList& operator=(const AddressList&) = delete;
-  const addrinfo* first() const { return list_; }
-
- private:
-  addrinfo* list_ = nullptr;
-};
 
 // Waits for `events` on `fd`; false on timeout.
 bool WaitFor(int fd, short events, const OBDeadline& deadline) {
@@ -92,16 +54,12 @@ int ConnectOne(const addrinfo* address, const OBDeadline& deadline) {
 }  // namespace
 
 std::unique_ptr<OBConnection> OBConnection::open(const std::string& host, CORBA_UShort port,
-                                                 CORBA_ULong timeoutMs) {
-  const OBDeadline deadline = OBDeadline::after(timeoutMs);
-  const AddressList addresses(host, port);
-  if (addresses.first() == nullptr) {
-    throw CORBA_TRANSIENT("cannot resolve the server's host", 0, CORBA_COMPLETED_NO);
-  }
+                                                 const OBDeadline& deadline) {
+  const OBAddressList addresses = OBResolve(host, port, deadline);
   for (const addrinfo* a = addresses.first(); a != nullptr; a = a->ai_next) {
+    if (deadline.passed()) break;
     const int fd = ConnectOne(a, deadline);
     if (fd >= 0) return std::unique_ptr<OBConnection>(new OBConnection(fd));
-    if (deadline.pollTimeoutMs() == 0) break;
   }
   throw CORBA_TRANSIENT("cannot connect to the server", 0, CORBA_COMPLETED_NO);
 }
@@ -112,6 +70,9 @@ OBConnection::Io OBConnection::write(const unsigned char* data, size_t length, c
                                      size_t& written) {
   written = 0;
   while (written < length) {
+    // Checked before every send, not only when the socket is full: a peer
+    // that reads just fast enough must not stretch the call past its time.
+    if (deadline.passed()) return Io::timeout;
     const ssize_t n = send(fd_, data + written, length - written, MSG_NOSIGNAL);
     if (n > 0) {
       written += static_cast<size_t>(n);
@@ -130,6 +91,10 @@ OBConnection::Io OBConnection::write(const unsigned char* data, size_t length, c
 OBConnection::Io OBConnection::read(unsigned char* data, size_t length, const OBDeadline& deadline) {
   size_t done = 0;
   while (done < length) {
+    // Checked before every receive, not only when nothing is waiting: a peer
+    // that keeps sending (endless empty fragments, a byte at a time) must not
+    // hold the caller past the call's time.
+    if (deadline.passed()) return Io::timeout;
     const ssize_t n = recv(fd_, data + done, length - done, 0);
     if (n > 0) {
       done += static_cast<size_t>(n);

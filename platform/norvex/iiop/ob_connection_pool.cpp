@@ -5,7 +5,7 @@ OBConnectionPool& OBConnectionPool::instance() {
   return pool;
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, CORBA_ULong connectTimeoutMs) {
+OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline) {
   for (;;) {
     std::unique_ptr<OBConnection> candidate;
     {
@@ -18,7 +18,7 @@ OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, CO
     if (!candidate->closedWhileIdle()) return Lease{std::move(candidate), true};
     // Closed by the server while idle: drop it and try the next.
   }
-  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectTimeoutMs), false};
+  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline), false};
 }
 
 void OBConnectionPool::release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection,

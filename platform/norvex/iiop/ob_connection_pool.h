@@ -33,9 +33,9 @@ class OBConnectionPool {
 
   static OBConnectionPool& instance();
 
-  // An idle connection still open, else a new one (CORBA_TRANSIENT when the
-  // connect fails).
-  Lease acquire(const OBEndpoint& endpoint, CORBA_ULong connectTimeoutMs);
+  // An idle connection still open, else a new one resolved and connected
+  // before `connectDeadline` (CORBA_TRANSIENT when that fails).
+  Lease acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
   // Keeps the connection for reuse unless the endpoint already has `maxIdle`.
   void release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection, size_t maxIdle);
   void closeIdle();

@@ -84,6 +84,12 @@ void CORBA_Object::_OB_forward(OBReadPos& pos, bool swap) {
                              CORBA_COMPLETED_NO);
     }
     _OB_bind(ior, std::move(channel));
+  } catch (CORBA_SystemException& e) {
+    // A forward reply means the server did not run the request, whatever
+    // stops us from following it: the caller may safely try again.
+    e.completed(CORBA_COMPLETED_NO);
+    OBEndForwardChain();
+    throw;
   } catch (...) {
     OBEndForwardChain();
     throw;

@@ -49,8 +49,9 @@ class CORBA_Object : public OBRefCount {
   // Makes this (fresh) object refer to what `other` refers to: state and settings.
   void _OB_copyFrom(CORBA_Object* other);
   // Reads the forwarded IOR from a reply body and retargets this reference.
-  // CORBA_INV_OBJREF (COMPLETED_NO) when the IOR is nil or has no usable IIOP
-  // profile; the reference is then unchanged.
+  // CORBA_INV_OBJREF when the IOR is nil or has no usable IIOP profile,
+  // CORBA_MARSHAL when it does not decode; always COMPLETED_NO (the server
+  // did not run the request), and the reference is then unchanged.
   void _OB_forward(OBReadPos& pos, bool swap);
   // The remote `_is_a` (operation "_is_a": in string, boolean result),
   // following location forwards.

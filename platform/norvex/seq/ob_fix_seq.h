@@ -1,13 +1,14 @@
 // OBFixSeq<T>: the sequence of fixed-size elements (octets, integers, floats).
 //
-// Fields, in layout order (host-visible, keep stable): maximum, length, offset,
-// release flag, data. The elements are data[offset] .. data[offset + length - 1];
-// the buffer holds `maximum` elements from `data`. When the release flag is set
-// the sequence owns the buffer and frees it with freebuf().
+// Fields, in layout order (host-visible, keep stable): maximum, length,
+// release (ownership) flag, data: the four of the standard mapping. The
+// elements are data[0] .. data[length - 1]; the buffer holds `maximum`
+// elements. When the release flag is set the sequence owns the buffer and
+// frees it with freebuf().
 //
 // Copies are deep: the new buffer has the source's maximum (no buffer when that
-// is 0), offset 0, and the source's length of elements. Growing beyond the
-// buffer moves to a new owned buffer; new elements are zero.
+// is 0) and the source's length of elements. Growing beyond the buffer moves to
+// a new owned buffer; new elements are zero.
 #ifndef NORVEX_SEQ_OB_FIX_SEQ_H
 #define NORVEX_SEQ_OB_FIX_SEQ_H
 
@@ -23,18 +24,17 @@ class OBFixSeq {
   static_assert(std::is_trivially_copyable<T>::value, "OBFixSeq holds fixed-size elements only");
 
  public:
-  OBFixSeq() noexcept : maximum_(0), length_(0), offset_(0), release_(true), data_(nullptr) {}
+  OBFixSeq() noexcept : maximum_(0), length_(0), release_(true), data_(nullptr) {}
   explicit OBFixSeq(CORBA_ULong maximum)
-      : maximum_(maximum), length_(0), offset_(0), release_(true), data_(allocbuf(maximum)) {}
+      : maximum_(maximum), length_(0), release_(true), data_(allocbuf(maximum)) {}
   // Takes the buffer as given; with `release` set the sequence frees it.
   OBFixSeq(CORBA_ULong maximum, CORBA_ULong length, T* data, bool release = false)
-      : maximum_(0), length_(0), offset_(0), release_(true), data_(nullptr) {
+      : maximum_(0), length_(0), release_(true), data_(nullptr) {
     replace(maximum, length, data, release);
   }
   OBFixSeq(const OBFixSeq& other)
       : maximum_(other.maximum_),
         length_(other.length_),
-        offset_(0),
         release_(true),
         data_(uninitialisedBuf(other.maximum_)) {
     copyElements(data_, other.elements(), other.length_);
@@ -42,7 +42,6 @@ class OBFixSeq {
   OBFixSeq(OBFixSeq&& other) noexcept
       : maximum_(other.maximum_),
         length_(other.length_),
-        offset_(other.offset_),
         release_(other.release_),
         data_(other.data_) {
     other.forget();
@@ -56,7 +55,6 @@ class OBFixSeq {
       freeOwned();
       maximum_ = other.maximum_;
       length_ = other.length_;
-      offset_ = 0;
       release_ = true;
       data_ = copy;
     }
@@ -67,7 +65,6 @@ class OBFixSeq {
       freeOwned();
       maximum_ = other.maximum_;
       length_ = other.length_;
-      offset_ = other.offset_;
       release_ = other.release_;
       data_ = other.data_;
       other.forget();
@@ -77,15 +74,14 @@ class OBFixSeq {
 
   CORBA_ULong maximum() const noexcept { return maximum_; }
   CORBA_ULong length() const noexcept { return length_; }
-  CORBA_ULong offset() const noexcept { return offset_; }
   bool release() const noexcept { return release_; }
-  // The buffer start; the elements begin at data() + offset().
+  // The buffer, whose first element is the sequence's first.
   T* data() noexcept { return data_; }
   const T* data() const noexcept { return data_; }
 
   // Sets the length; new elements are zero.
   void length(CORBA_ULong newLength) {
-    if (newLength <= maximum_ - offset_) {
+    if (newLength <= maximum_) {
       if (newLength > length_)
         std::memset(static_cast<void*>(elements() + length_), 0, (newLength - length_) * sizeof(T));
       length_ = newLength;
@@ -99,28 +95,26 @@ class OBFixSeq {
     freeOwned();
     maximum_ = newMaximum;
     length_ = newLength;
-    offset_ = 0;
     release_ = true;
     data_ = grownData;
   }
 
-  T& operator[](CORBA_ULong i) noexcept { return data_[offset_ + i]; }
-  const T& operator[](CORBA_ULong i) const noexcept { return data_[offset_ + i]; }
+  T& operator[](CORBA_ULong i) noexcept { return data_[i]; }
+  const T& operator[](CORBA_ULong i) const noexcept { return data_[i]; }
 
-  // Replaces the buffer. Requires offset + length <= maximum (else BAD_PARAM).
-  void replace(CORBA_ULong maximum, CORBA_ULong length, T* data, bool release, CORBA_ULong offset = 0) {
-    if (offset > maximum || length > maximum - offset || (data == nullptr && maximum != 0)) {
+  // Replaces the buffer. Requires length <= maximum (else BAD_PARAM).
+  void replace(CORBA_ULong maximum, CORBA_ULong length, T* data, bool release) {
+    if (length > maximum || (data == nullptr && maximum != 0)) {
       throw CORBA_BAD_PARAM("sequence buffer smaller than its length", 0, CORBA_COMPLETED_NO);
     }
     freeOwned();
     maximum_ = maximum;
     length_ = length;
-    offset_ = offset;
     release_ = release;
     data_ = data;
   }
 
-  // Same length and the same element values (the offsets may differ).
+  // Same length and the same element values.
   bool operator==(const OBFixSeq& other) const noexcept {
     return length_ == other.length_ &&
            (length_ == 0 || std::memcmp(elements(), other.elements(), length_ * sizeof(T)) == 0);
@@ -132,8 +126,8 @@ class OBFixSeq {
   static void freebuf(T* buffer) noexcept { delete[] buffer; }
 
  private:
-  T* elements() noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
-  const T* elements() const noexcept { return data_ == nullptr ? nullptr : data_ + offset_; }
+  T* elements() noexcept { return data_; }
+  const T* elements() const noexcept { return data_; }
   // Internal growth and copies write every element up to the length; the
   // spare elements past it are zeroed when length() reaches them.
   static T* uninitialisedBuf(CORBA_ULong n) { return n == 0 ? nullptr : new T[n]; }
@@ -145,14 +139,13 @@ class OBFixSeq {
     data_ = nullptr;
   }
   void forget() noexcept {
-    maximum_ = length_ = offset_ = 0;
+    maximum_ = length_ = 0;
     release_ = true;
     data_ = nullptr;
   }
 
   CORBA_ULong maximum_;
   CORBA_ULong length_;
-  CORBA_ULong offset_;
   bool release_;
   T* data_;
 };

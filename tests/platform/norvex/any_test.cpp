@@ -222,4 +222,51 @@ TEST(NorvexAny, MalformedValuesFromTheWireRaiseMarshal) {
   EXPECT_THROW(OBUnmarshal(any, shortValue, false), CORBA_MARSHAL);
 }
 
+// The type code of `depth` nested arrays of `length` elements around an empty
+// struct (a value of no bytes), as a peer writes it.
+void WriteNestedEmptyArrays(CdrWriter& w, int depth, uint32_t length) {
+  if (depth == 0) {
+    w.ulong(CORBA_tk_struct);
+    CdrWriter empty = CdrWriter::encapsulationStart(true);
+    empty.string("IDL:Test/Empty:1.0").string("Empty").ulong(0);
+    w.encapsulation(empty);
+    return;
+  }
+  w.ulong(CORBA_tk_array);
+  CdrWriter array = CdrWriter::encapsulationStart(true);
+  WriteNestedEmptyArrays(array, depth - 1, length);
+  array.ulong(length);
+  w.encapsulation(array);
+}
+
+// The values an Any's reader walks are bounded by the bytes they read:
+// nested arrays of zero-size elements would otherwise walk length^depth
+// elements out of a kilobyte. Large values that do take bytes still pass.
+TEST(NorvexAny, ValuesOfNoBytesCannotMultiplyTheWalk) {
+  CdrWriter hostile(true);
+  WriteNestedEmptyArrays(hostile, 4, 900);
+  hostile.raw(std::vector<uint8_t>(1000, 0));  // the rest of a message
+  OBReadPos hostilePos(hostile.bytes().data(), hostile.size());
+  CORBA_Any any;
+  EXPECT_THROW(OBUnmarshal(any, hostilePos, false), CORBA_MARSHAL);
+
+  // sequence<struct { Empty e; octet o; }> of 200,000 elements.
+  const uint32_t count = 200000;
+  CdrWriter large(true);
+  large.ulong(CORBA_tk_sequence);
+  CdrWriter seq = CdrWriter::encapsulationStart(true);
+  seq.ulong(CORBA_tk_struct);
+  CdrWriter record = CdrWriter::encapsulationStart(true);
+  record.string("IDL:Test/Pair:1.0").string("Pair").ulong(2).string("e");
+  WriteNestedEmptyArrays(record, 0, 0);
+  record.string("o").ulong(CORBA_tk_octet);
+  seq.encapsulation(record);
+  seq.ulong(0);
+  large.encapsulation(seq);
+  large.ulong(count).raw(std::vector<uint8_t>(count, 7));
+  OBReadPos largePos(large.bytes().data(), large.size());
+  ASSERT_NO_THROW(OBUnmarshal(any, largePos, false));
+  EXPECT_EQ(0u, largePos.remaining());
+}
+
 }  // namespace

@@ -412,6 +412,32 @@ TEST_F(GiopChannelTest, ReplyTimeoutClosesTheConnection) {
   EXPECT_EQ("", peer.finish());
 }
 
+// Bytes that keep arriving do not stretch the call: a server that answers
+// with endless empty fragments meets the call timeout like a silent one.
+TEST_F(GiopChannelTest, EndlessEmptyFragmentsEndAtTheCallTimeout) {
+  GiopScriptPeer peer;
+  peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::floodEmptyFragments()});
+  CORBA_Object_var obj(Reference(peer));
+  obj->_OB_setTimeout(200);
+  EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_TIMEOUT>(obj.in()).completed());
+  EXPECT_EQ("", peer.finish()) << "the client gave up and closed the connection";
+}
+
+// A host name (rather than a numeric address) goes through the resolver that
+// the connect deadline bounds.
+TEST_F(GiopChannelTest, HostNamesAreResolved) {
+  GiopScriptPeer peer;
+  peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::reply(0, Answer(0, "by name"))});
+  giop_test::ProfileSpec profile;
+  profile.host = "localhost";
+  profile.port = peer.port();
+  CORBA_Object_var obj(CORBA_ORB::string_to_object(giop_test::IorString("IDL:X:1.0", {profile}).c_str()));
+  EXPECT_EQ("by name", Call(obj.in()).second);
+  EXPECT_EQ("", peer.finish());
+}
+
 TEST_F(GiopChannelTest, RefusedConnectIsTransient) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

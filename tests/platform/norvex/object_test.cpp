@@ -165,16 +165,28 @@ TEST(NorvexObject, ForwardLoopEndsInTransientAfterTheLimit) {
   EXPECT_EQ("end", Call(hops.in()));
 }
 
-TEST(NorvexObject, ForwardToANilReferenceLeavesTheReferenceAlone) {
+// A forward that cannot be followed leaves the reference alone, and the
+// request was never run (COMPLETED_NO), so the retry proxy may recover.
+TEST(NorvexObject, ForwardThatCannotBeFollowedLeavesTheReferenceAloneAndCompletedNo) {
   auto channel = std::make_shared<ScriptedChannel>("a");
   CORBA_Object_var obj(BoundTo(channel));
   const unsigned char nilIor[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // "" and no profiles
   OBReadPos pos(nilIor, sizeof(nilIor));
-  EXPECT_THROW(obj->_OB_forward(pos, false), CORBA_INV_OBJREF);
+  try {
+    obj->_OB_forward(pos, false);
+    ADD_FAILURE() << "a nil forward was followed";
+  } catch (const CORBA_INV_OBJREF& e) {
+    EXPECT_EQ(CORBA_COMPLETED_NO, e.completed());
+  }
   EXPECT_EQ(channel, obj->_OB_channel());
   const unsigned char cut[] = {9, 0, 0, 0, 'I', 'D'};
   OBReadPos cutPos(cut, sizeof(cut));
-  EXPECT_THROW(obj->_OB_forward(cutPos, false), CORBA_MARSHAL);
+  try {
+    obj->_OB_forward(cutPos, false);
+    ADD_FAILURE() << "a cut forward was followed";
+  } catch (const CORBA_MARSHAL& e) {
+    EXPECT_EQ(CORBA_COMPLETED_NO, e.completed()) << "a forward that does not decode never ran the request";
+  }
   EXPECT_EQ(channel, obj->_OB_channel());
 }
 

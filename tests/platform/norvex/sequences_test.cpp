@@ -5,29 +5,30 @@
 
 namespace {
 
-TEST(NorvexSequences, FixSeqHonoursItsOffsetInCopyMarshalAndCompare) {
+TEST(NorvexSequences, FixSeqAdoptsABufferAndCopiesMarshalAndCompareIt) {
   CORBA_Octet* buffer = OBFixSeq<CORBA_Octet>::allocbuf(6);
   for (int i = 0; i < 6; ++i) buffer[i] = static_cast<CORBA_Octet>('a' + i);
-  OBFixSeq<CORBA_Octet> view;
-  view.replace(6, 3, buffer, true, 2);  // "cde"
-  EXPECT_EQ('c', view[0]);
+  OBFixSeq<CORBA_Octet> adopted;
+  adopted.replace(6, 3, buffer, true);  // "abc", owned from now on
+  EXPECT_EQ('a', adopted[0]);
+  EXPECT_EQ(buffer, adopted.data());
 
-  const OBFixSeq<CORBA_Octet> copy(view);
+  const OBFixSeq<CORBA_Octet> copy(adopted);
   EXPECT_EQ(6u, copy.maximum()) << "a copy keeps the source's maximum";
-  EXPECT_EQ(0u, copy.offset());
-  EXPECT_EQ('c', copy[0]);
-  EXPECT_TRUE(copy == view);
+  EXPECT_NE(buffer, copy.data());
+  EXPECT_EQ('c', copy[2]);
+  EXPECT_TRUE(copy == adopted);
 
   CORBA_ULong size = 0;
-  OBMarshalCount(view, size);
+  OBMarshalCount(adopted, size);
   OBBuffer wire(size);
   OBWritePos out(wire, 0);
-  OBMarshal(view, out);
-  EXPECT_EQ(0, std::memcmp(wire.data() + 4, "cde", 3));
+  OBMarshal(adopted, out);
+  EXPECT_EQ(0, std::memcmp(wire.data() + 4, "abc", 3));
 
   CORBA_Octet small[4] = {};
-  EXPECT_THROW(view.replace(4, 3, small, false, 2), CORBA_BAD_PARAM);  // offset + length > maximum
-  EXPECT_EQ('c', view[0]) << "a refused replace changes nothing";
+  EXPECT_THROW(adopted.replace(4, 5, small, false), CORBA_BAD_PARAM);  // length > maximum
+  EXPECT_EQ('a', adopted[0]) << "a refused replace changes nothing";
 }
 
 TEST(NorvexSequences, FixSeqCopyAndAssignmentAreDeepAndSelfSafe) {

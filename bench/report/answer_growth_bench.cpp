@@ -1,0 +1,165 @@
+// How the cost of reading an answer grows with the answer: every parser, the
+// cube and every answer-cutting helper, each at n and 4n elements of a kind an
+// answer repeats or nests.
+//
+// Goal: linear in the answer's size. The "per_element" time at 4n stays
+// within noise of the one at n, and the fitted complexity ("BigO") is oN.
+// An answer that makes a reader grow with the square shows here as a
+// per-element time four times larger at 4n.
+//
+// Every answer is built once, outside the timed region.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/answer_blocks.h"
+#include "report/number_format_rewrite.h"
+#include "tessaran/report_parsers.h"
+
+namespace {
+
+constexpr int64_t kSmall = 50000;
+constexpr int64_t kLarge = 4 * kSmall;
+
+std::string Repeated(const std::string& piece, int64_t times) {
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(times));
+  for (int64_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// One answer per size, built on first use.
+template <class Build>
+const std::vector<zq_utf8string>& Answers(int64_t n, Build build) {
+  static std::map<int64_t, std::vector<zq_utf8string>> made;
+  auto found = made.find(n);
+  if (found == made.end()) found = made.emplace(n, build(n)).first;
+  return found->second;
+}
+
+void SetPerElement(benchmark::State& state, int64_t n) {
+  state.SetComplexityN(n);
+  state.counters["per_element"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A data provider's results that repeat the COLUMNS element n times.
+void BM_DPparser_RepeatedColumns(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    return std::vector<zq_utf8string>{
+        zq_utf8string(R"(<D><ZQDIMENSION KEY="k" CAPTION="a"/></D>)"),
+        zq_utf8string(R"(<R><COLUMNS><COLUMN NAME="a" FIELDNAME="A"/></COLUMNS>)" +
+                      Repeated("<COLUMNS/>", count - 1) + "</R>")};
+  });
+  for (auto _ : state) {
+    sCube cube;
+    DPparser parser(cube);
+    parser.parseString(answers[0]);
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
+// Rows as wide as n columns (four of them): cells grow with the answer.
+void BM_DPparser_WideRows(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    std::string dictionary = "<D>";
+    std::string results = "<R><COLUMNS>";
+    std::string row = "<ROW";
+    for (int64_t c = 0; c < count; ++c) {
+      const std::string i = std::to_string(c);
+      dictionary += "<ZQDIMENSION KEY=\"k" + i + "\" CAPTION=\"c" + i + "\"/>";
+      results += "<COLUMN NAME=\"c" + i + "\" FIELDNAME=\"F" + i + "\"/>";
+      row += " F" + i + "=\"" + i + "\"";
+    }
+    results += "</COLUMNS>" + Repeated(row + "/>", 4) + "</R>";
+    return std::vector<zq_utf8string>{zq_utf8string(dictionary + "</D>"), zq_utf8string(results)};
+  });
+  for (auto _ : state) {
+    sCube cube;
+    DPparser parser(cube);
+    parser.parseString(answers[0]);
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
+// ALIAS elements nested n deep.
+void BM_DocViewparser_NestedAliases(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    std::string text = "<R>";
+    for (int64_t i = 0; i < count; ++i) text += "<ALIAS AID=\"" + std::to_string(i) + "\">";
+    return std::vector<zq_utf8string>{zq_utf8string(text + "oKEY" + Repeated("</ALIAS>", count) + "</R>")};
+  });
+  for (auto _ : state) {
+    sCube cube;
+    DocViewparser parser(cube);
+    benchmark::DoNotOptimize(parser.parseString(answers[0]));
+  }
+  SetPerElement(state, n);
+}
+
+// A dictionary of one dimension, then n TABLEROW elements of one CONTENT.
+void BM_DocDataparser_RepeatedRows(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    return std::vector<zq_utf8string>{
+        zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)"),
+        zq_utf8string("<T>" + Repeated("<TABLEROW><CONTENT>x</CONTENT></TABLEROW>", count) + "</T>")};
+  });
+  for (auto _ : state) {
+    sCube cube;
+    DocDataparser parser(cube);
+    parser.parseString(answers[0]);
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
+// A document block of n report definitions, cut one by one.
+void BM_ReportBlocks(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    return std::vector<zq_utf8string>{
+        zq_utf8string("<DOCUMENT >" + Repeated(R"(<REPORT NAME="r"><VTABLE/></REPORT>)", count) + "</DOCUMENT>")};
+  });
+  for (auto _ : state) benchmark::DoNotOptimize(report_answer::ReportBlocks(answers[0]));
+  SetPerElement(state, n);
+}
+
+// A document block of n CONTENT cells, each given the view's number format.
+void BM_RewriteNumberFormats(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) {
+    return std::vector<zq_utf8string>{
+        zq_utf8string(R"(<W><MEASURE KEY="m" CAPTION="M"/><ALIAS AID="1">om</ALIAS></W>)"),
+        zq_utf8string("<DOCUMENT >" + Repeated(R"(<CONTENT TYPE="formula">f301$a1</CONTENT>)", count) +
+                      "</DOCUMENT>")};
+  });
+  sCube cube;
+  DocViewparser dictionary(cube);
+  dictionary.parseString(answers[0]);
+  for (auto _ : state) benchmark::DoNotOptimize(report_request::RewriteNumberFormats(answers[1], dictionary));
+  SetPerElement(state, n);
+}
+
+}  // namespace
+
+#define GROWTH_BENCHMARK(name) \
+  BENCHMARK(name)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+GROWTH_BENCHMARK(BM_DPparser_RepeatedColumns);
+GROWTH_BENCHMARK(BM_DPparser_WideRows);
+GROWTH_BENCHMARK(BM_DocViewparser_NestedAliases);
+GROWTH_BENCHMARK(BM_DocDataparser_RepeatedRows);
+GROWTH_BENCHMARK(BM_ReportBlocks);
+GROWTH_BENCHMARK(BM_RewriteNumberFormats);
+#undef GROWTH_BENCHMARK
+
+BENCHMARK_MAIN();
