@@ -618,4 +618,21 @@ TEST(UpdateDateAndImportTest, AFailedDateReadEndsWithItsOwnReason) {
   }
 }
 
+TEST(UpdateDateAndImportTest, ACopyToAFullDiskFails) {
+  World world;
+  sdk::testing::ObjectSpec spec;
+  spec.progId = kTxt;
+  spec.title = "Full";
+  spec.parentId = sdk::ids::kCorporateRoot;
+  spec.files.push_back(File("a few bytes"));
+  spec.cuid = "Full-1";
+  world.builder().add(spec);
+  lqtools::test::LogCapture capture;
+  double date = -1;
+  zq_utf8string err;
+  EXPECT_FALSE(world.session().ImportAttachedFile("Full-1", "/dev/full", date, err));
+  EXPECT_EQ(err, "The local file '/dev/full' cannot be written.");
+  EXPECT_TRUE(HasRecord(capture, "E:import attached file failed in ImportAttachedFile. InfoSDK Error:" + err.str()));
+}
+
 }  // namespace
