@@ -51,11 +51,11 @@ std::optional<std::vector<std::int32_t>> Lookup(const std::string& name, const O
   return std::nullopt;
 }
 
-std::vector<std::int32_t> Union(std::vector<std::int32_t> a, const std::vector<std::int32_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
-  a.erase(std::unique(a.begin(), a.end()), a.end());
-  return a;
+// Parts are gathered first and put in order once: merging them one by one
+// would sort the growing set again for every item of a long IN list.
+void SortUnique(std::vector<std::int32_t>& ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& store) {
@@ -80,8 +80,9 @@ std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& 
       for (const Operand& item : e.list) {
         auto part = Lookup(e.left.path[0], item, store);
         if (!part) return std::nullopt;
-        ids = Union(std::move(ids), *part);
+        ids.insert(ids.end(), part->begin(), part->end());
       }
+      SortUnique(ids);
       return ids;
     }
     case Expr::Kind::And: {
@@ -97,8 +98,9 @@ std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& 
       for (const auto& child : e.children) {
         auto part = Plan(*child, store);
         if (!part) return std::nullopt;
-        ids = Union(std::move(ids), *part);
+        ids.insert(ids.end(), part->begin(), part->end());
       }
+      SortUnique(ids);
       return ids;
     }
     default:
