@@ -7,7 +7,8 @@
 int OVVelisca::CreatePropertiesForDoc(const zq_utf8string& createdBy, const zq_utf8string& name,
                                       const zq_utf8string& description, const zq_utf8string& date,
                                       const zq_utf8string& title, bool refreshOnOpen, zq_utf8string& out) {
-  return report_request::CreatePropertiesForDoc(createdBy, name, description, date, title, refreshOnOpen, out);
+  return report_request::CreatePropertiesForDoc(createdBy, name, description, date, title, refreshOnOpen,
+                                                out);
 }
 
 int OVVelisca::CreateSecuredFilter(int objectId, const zq_utf8string& caption, zq_utf8string& out) {

@@ -43,7 +43,8 @@ struct UserRoot {
 // personal-category kind; callers of that row get what the repository holds
 // there.
 constexpr UserRoot kUserRoots[] = {
-    {false, RepoTypePersonal, "LumoraEnterprise.FavoritesFolder", 18, "No favorites folder was found for the user "},
+    {false, RepoTypePersonal, "LumoraEnterprise.FavoritesFolder", 18,
+     "No favorites folder was found for the user "},
     {false, RepoTypeInbox, "LumoraEnterprise.InBox", 48, "No inbox was found for the user "},
     {true, RepoTypePersonal, "LumoraEnterprise.PersonalCategory", 47,
      "No personal category root was found for the user "},

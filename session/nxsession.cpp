@@ -304,12 +304,13 @@ bool NXSession::CheckEnterpriseUser(zq_utf8string& user, zq_utf8string& password
 
 bool NXSession::CheckUser(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
                           zq_utf8string& err) {
-  return CheckCredentials("CheckUser", user, password, cmsName,
-                          [](NXSession& session) {
-                            zq_utf8string scratch;
-                            return session._isSupervisorSession(scratch);
-                          },
-                          err);
+  return CheckCredentials(
+      "CheckUser", user, password, cmsName,
+      [](NXSession& session) {
+        zq_utf8string scratch;
+        return session._isSupervisorSession(scratch);
+      },
+      err);
 }
 
 // ---- Error convention ----------------------------------------------------------------------

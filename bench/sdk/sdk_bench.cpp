@@ -156,8 +156,9 @@ BENCHMARK(BM_OrChainOfIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
 void BM_InListOfNames(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::string names;
-  for (int i = 0; i < n; ++i) names += (i ? ",'Doc " : "'Doc ") + std::to_string(i % kFolders) + "-" +
-                                       std::to_string(i / kFolders) + "'";
+  for (int i = 0; i < n; ++i)
+    names +=
+        (i ? ",'Doc " : "'Doc ") + std::to_string(i % kFolders) + "-" + std::to_string(i / kFolders) + "'";
   const std::string text = "select TOP 1000000 SI_ID from ci_infoobjects where SI_NAME IN (" + names + ")";
   for (auto _ : state) {
     auto result = Big().repo->query(text, kAdmin);

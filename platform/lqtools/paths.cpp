@@ -165,8 +165,8 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
   lqtools::detail::UniqueFd file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
     temporary = temporaryName();
-    file = lqtools::detail::UniqueFd(::openat(dir.get(), temporary.c_str(),
-                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    file = lqtools::detail::UniqueFd(
+        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid() && errno != EEXIST) break;
   }
   if (!file.valid()) return refuse(kCaption, "cannot create", target);

@@ -371,8 +371,8 @@ TEST(CheckUserTest, APasswordThatDoesNotDecryptFailsBeforeAnyLogon) {
   // A cipher text made under another key, then the test key back in place.
   QUASTEL_NS::SScrambler::SetKeyHex("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
   QUASTEL_NS::SWCharString foreign;
-  ASSERT_TRUE(QUASTEL_NS::SScrambler::EncryptPasswordDB(QUASTEL_NS::SWCharString::fromUTF8String("bob-pw"),
-                                                        foreign));
+  ASSERT_TRUE(
+      QUASTEL_NS::SScrambler::EncryptPasswordDB(QUASTEL_NS::SWCharString::fromUTF8String("bob-pw"), foreign));
   session_testing::UseTestKey();
   std::string altered = session_testing::Encrypted("bob-pw");
   altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
@@ -400,8 +400,9 @@ TEST(CheckUserTest, APasswordThatDoesNotDecryptFailsBeforeAnyLogon) {
     EXPECT_FALSE(result) << c.name;
     EXPECT_EQ(err, invalidText) << c.name;
     EXPECT_EQ(world.repo->activity().passwordLogons(), 0) << c.name << ": nothing reaches the platform";
-    EXPECT_TRUE(session_testing::HasRecord(capture, std::string("E:decrypting the password failed in ") +
-                                                        (c.administratorsOnly ? "CheckUser" : "CheckEnterpriseUser")))
+    EXPECT_TRUE(
+        session_testing::HasRecord(capture, std::string("E:decrypting the password failed in ") +
+                                                (c.administratorsOnly ? "CheckUser" : "CheckEnterpriseUser")))
         << c.name;
     EXPECT_EQ(password.str(), c.password) << c.name;
     for (const lqtools::LogRecord& r : capture.records()) {

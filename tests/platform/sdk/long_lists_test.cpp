@@ -63,8 +63,8 @@ TEST(LongListTest, AnInListOrAnOrChainOf40000IdsFindsEveryListedObject) {
   std::vector<std::int32_t> others;
   for (int i = 1; i < kDocuments; i += 2) others.push_back(m.ids[i]);
   EXPECT_EQ(IdsOf(*m.repo->query(head + "SI_NAME IN (" + nameList + ") ORDER BY SI_ID", m.admin)), others);
-  EXPECT_EQ(IdsOf(*m.repo->query(head + "SI_PARENTID = " + std::to_string(m.folder) + " AND SI_NAME NOT IN (" +
-                                     nameList + ") ORDER BY SI_ID",
+  EXPECT_EQ(IdsOf(*m.repo->query(head + "SI_PARENTID = " + std::to_string(m.folder) +
+                                     " AND SI_NAME NOT IN (" + nameList + ") ORDER BY SI_ID",
                                  m.admin)),
             expected);
 }
@@ -83,13 +83,15 @@ TEST(LongListTest, OrChainsOfEqualitiesFindWhatTheirBranchesFind) {
   const Row rows[] = {
       {"SI_NAME = 'q3 report' OR SI_NAME = 'DEEP'", {"Deep", "Q3 Report"}},
       {"SI_ID = '" + id("Sub") + "' OR " + id("Deep") + " = SI_ID", {"Sub", "Deep"}},
-      {"SI_ID = " + id("Sub") + " OR SI_NAME LIKE 'Q3%' OR si_id = " + id("Deep"), {"Sub", "Deep", "Q3 Report"}},
+      {"SI_ID = " + id("Sub") + " OR SI_NAME LIKE 'Q3%' OR si_id = " + id("Deep"),
+       {"Sub", "Deep", "Q3 Report"}},
       {"SI_ANCESTOR = " + id("Sub") + " OR SI_ANCESTOR = " + id("Other"),
        {"Deep", "O'Brien Notes", "Budget_2024", "budget 2023", "Jobs", "Job 7"}},
       {"SI_INSTANCE = 1 OR SI_INSTANCE = 2", {"Budget_2024"}},
       {"SI_NAME = 'Sub' OR SI_NAME = 'not there'", {"Sub"}},
       {"NOT (SI_PROGID = 'LumoraEnterprise.Folder' OR SI_PROGID = 'LumoraEnterprise.Program') AND "
-       "SI_ANCESTOR = " + id("Reports"),
+       "SI_ANCESTOR = " +
+           id("Reports"),
        {"Q3 Report", "O'Brien Notes", "Budget_2024"}},
   };
   for (const Row& row : rows) {

@@ -163,7 +163,8 @@ TEST(UserRootTest, EachAreaAndKindFindsItsRoot) {
        RootQuery("FavoritesFolder", 18, "o''brien")},
       {"nobody of that name", RepoTypePersonal, false, "nobody", 0, "",
        "No favorites folder was found for the user 'nobody'."},
-      {"no inbox of that name", RepoTypeInbox, false, "nobody", 0, "", "No inbox was found for the user 'nobody'."},
+      {"no inbox of that name", RepoTypeInbox, false, "nobody", 0, "",
+       "No inbox was found for the user 'nobody'."},
   };
   for (const Case& c : cases) {
     t.repo()->activity().clear();
@@ -180,9 +181,10 @@ TEST(UserRootTest, EachAreaAndKindFindsItsRoot) {
     }
     if (c.expected == 0) {
       EXPECT_TRUE(root == nullptr) << c.name;
-      EXPECT_EQ(Records(capture),
-                std::vector<std::string>{
-                    "E:get personal folder item failed in _getUserPersonalFolder. InfoSDK Error:" + c.missing})
+      EXPECT_EQ(
+          Records(capture),
+          std::vector<std::string>{
+              "E:get personal folder item failed in _getUserPersonalFolder. InfoSDK Error:" + c.missing})
           << c.name;
       EXPECT_EQ(err, c.missing) << c.name;
     }

@@ -2,6 +2,7 @@
 // by id and by CUID, run-now requests, update times, copies of attached files
 // to local paths, and the attached-files manager that publishing shares.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "com/test_hooks.h"
 #include "session/frs_file_manager.h"
@@ -465,7 +464,11 @@ TEST(UpdateDateAndImportTest, ExactlyOneObjectAndTheLocalCopy) {
   const Case cases[] = {
       {"one document with a file", 1, {bytes}, true, true, nullptr},
       {"one document without files", 1, {}, true, false, nullptr},
-      {"no document", 0, {bytes}, false, false,
+      {"no document",
+       0,
+       {bytes},
+       false,
+       false,
        "E:get info object count failed in GetLastUpdateDate. InfoSDK Error:No single object has this CUID."},
   };
   for (const Case& c : cases) {
@@ -534,9 +537,10 @@ TEST(UpdateDateAndImportTest, TwoObjectsWithOneCuidAreNoAnswer) {
   EXPECT_EQ(date, -1);
   EXPECT_FALSE(ReadFile(dir.file("copy.bin")).has_value());
   EXPECT_EQ(Records(capture),
-            (std::vector<std::string>{
-                "E:get info object count failed in GetLastUpdateDate. InfoSDK Error:No single object has this CUID.",
-                "E:get info object count failed in ImportAttachedFile. InfoSDK Error:No single object has this CUID."}));
+            (std::vector<std::string>{"E:get info object count failed in GetLastUpdateDate. InfoSDK Error:No "
+                                      "single object has this CUID.",
+                                      "E:get info object count failed in ImportAttachedFile. InfoSDK "
+                                      "Error:No single object has this CUID."}));
 }
 
 TEST(UpdateDateAndImportTest, FailedStepsReportTheirText) {
@@ -606,14 +610,14 @@ TEST(UpdateDateAndImportTest, AFailedDateReadEndsWithItsOwnReason) {
     const zq_utf8string reason = err;
     EXPECT_FALSE(reason.empty());
     EXPECT_NE(reason, "an unrelated earlier failure");
-    EXPECT_TRUE(HasRecord(capture, "E:get last update timestamp failed in GetLastUpdateDate. InfoSDK Error:" +
-                                       reason.str()));
+    EXPECT_TRUE(HasRecord(
+        capture, "E:get last update timestamp failed in GetLastUpdateDate. InfoSDK Error:" + reason.str()));
     err = "";
     com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
     EXPECT_FALSE(session.ImportAttachedFile("Undated-1", dir.file("copy.bin"), date, err));
     EXPECT_EQ(err, reason);
-    EXPECT_TRUE(HasRecord(capture, "E:get last update timestamp failed in ImportAttachedFile. InfoSDK Error:" +
-                                       reason.str()));
+    EXPECT_TRUE(HasRecord(
+        capture, "E:get last update timestamp failed in ImportAttachedFile. InfoSDK Error:" + reason.str()));
     EXPECT_EQ(date, -1);
   }
 }
@@ -632,7 +636,8 @@ TEST(UpdateDateAndImportTest, ACopyToAFullDiskFails) {
   zq_utf8string err;
   EXPECT_FALSE(world.session().ImportAttachedFile("Full-1", "/dev/full", date, err));
   EXPECT_EQ(err, "The local file '/dev/full' cannot be written.");
-  EXPECT_TRUE(HasRecord(capture, "E:import attached file failed in ImportAttachedFile. InfoSDK Error:" + err.str()));
+  EXPECT_TRUE(
+      HasRecord(capture, "E:import attached file failed in ImportAttachedFile. InfoSDK Error:" + err.str()));
 }
 
 }  // namespace
