@@ -290,7 +290,7 @@ bool CCorporateDashboardHelper::copyDashboard(const char* dashboardName, const c
   // Without the placeholder the text would merge as it stands against the
   // source dashboard and change it instead of copying it.
   if (at == zq_utf8string::npos) return fail("copyDashboard : no copy name in XML ");
-  const zq_utf8string wrapped = "<MENUBAR>" + newXML.substr(0, at) + escapeXML(copyName) +
+  const zq_utf8string wrapped = "<MENUBAR>" + newXML.substr(0, at) + XMLEscaped(copyName) +
                                 newXML.substr(at + sizeof(kCopyPlaceholder) - 1) + "</MENUBAR>";
   PXLogInformation(kLog, "copyDashboardMenu : XML with copy name - ", "%s", wrapped.c_str());
   try {

@@ -211,7 +211,7 @@ void CCorporateDashboardHelper::CXMLMenuParser::startElement(const char* name, c
 void CCorporateDashboardHelper::CXMLMenuParser::endElement(const char*) {}
 
 void CCorporateDashboardHelper::CXMLMenuParser::characterData(const char* text, int len) {
-  textBuffer += unescapeXML(zq_utf8string(text, static_cast<std::size_t>(len)));
+  textBuffer += XMLUnescaped(zq_utf8string(text, static_cast<std::size_t>(len)));
 }
 
 bool CCorporateDashboardHelper::CXMLMenuParser::GetMenuTree(const zq_utf8string& xml, CDashboardMenuNode& out) {

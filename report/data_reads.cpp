@@ -164,7 +164,7 @@ std::optional<zq_utf8string> StructureEntry(const zq_utf8string& reportBlock, co
     const bool measure = column->kind == sDictObject::kMeasure;
     showsMeasure = showsMeasure || measure;
     entry += measure ? "<OBJECT TYPE=\"MEASURE\">" : "<OBJECT TYPE=\"DIMENSION\">";
-    entry += escapeXML(column->caption);
+    entry += XMLEscaped(column->caption);
     entry += "</OBJECT>";
   }
   entry += "</OBJECTS></REPORT>";

@@ -13,7 +13,7 @@
 namespace report_request {
 namespace {
 
-// A text built piece by piece; plain values go through escapeXML on the way in.
+// A text built piece by piece; plain values are XML-escaped on the way in.
 class RequestText {
  public:
   RequestText& raw(const char* text) {
@@ -24,7 +24,7 @@ class RequestText {
     text_ += text.str();
     return *this;
   }
-  RequestText& escaped(const zq_utf8string& text) { return raw(escapeXML(text)); }
+  RequestText& escaped(const zq_utf8string& text) { return raw(XMLEscaped(text)); }
   RequestText& decimal(int64_t value) {
     text_ += std::to_string(value);
     return *this;

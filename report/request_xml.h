@@ -9,8 +9,9 @@
 // hexadecimal of the id taken as an unsigned 32-bit number (26 -> "1a",
 // -1 -> "ffffffff"); other numbers in decimal.
 //
-// The builders that the report-server client exports keep its names and
-// results: each replaces its out text (CreatePromptXml appends) and returns 0.
+// Six builders are also the report-server client's exported members of the
+// same names (OVVelisca::CreateQuerySpec, ...), which call these: each
+// replaces its out text (CreatePromptXml appends) and returns 0.
 #ifndef TESSARAN_REPORT_REQUEST_XML_H
 #define TESSARAN_REPORT_REQUEST_XML_H
 

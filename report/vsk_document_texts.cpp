@@ -72,7 +72,7 @@ std::string AnswerChoice(const zq_utf8string& answer, bool list) {
   std::string choice;
   const auto value = [&](string_view part) {
     choice += "<VALUE>";
-    choice += escapeXML(zq_utf8string(std::string(part))).str();
+    choice += XMLEscaped(zq_utf8string(std::string(part))).str();
     choice += "</VALUE>";
   };
   if (!list) {
@@ -164,7 +164,7 @@ bool RebuildPromptDictionary(const zq_utf8string& answer, const std::map<zq_utf8
     }
 
     built += "<PROMPT";
-    AppendAttribute(built, "PID", escapeXML(pid));
+    AppendAttribute(built, "PID", XMLEscaped(pid));
     AppendAttribute(built, "RESPONSE", response);
     AppendAttribute(built, "PERSISTENT", persistent);
     AppendAttribute(built, "CONSTRAINED", constrained);
@@ -186,7 +186,7 @@ zq_utf8string ChosenRecipients(const std::vector<zq_utf8string>& users) {
   std::string out = "<CHOSENRECIPIENTS>";
   for (const zq_utf8string& user : users) {
     out += "<RECIPIENT NAME=\"";
-    out += escapeXML(user).str();
+    out += XMLEscaped(user).str();
     out += "\"/>";
   }
   out += "</CHOSENRECIPIENTS>";
@@ -194,7 +194,7 @@ zq_utf8string ChosenRecipients(const std::vector<zq_utf8string>& users) {
 }
 
 zq_utf8string ChosenDomain(const zq_utf8string& repoName) {
-  return zq_utf8string("<CHOSENDOMAIN><DOMAIN NAME=\"" + escapeXML(repoName).str() + "\" /></CHOSENDOMAIN>");
+  return zq_utf8string("<CHOSENDOMAIN><DOMAIN NAME=\"" + XMLEscaped(repoName).str() + "\" /></CHOSENDOMAIN>");
 }
 
 }  // namespace vsk_document_texts

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "session/query_literal.h"
+#include "session/session_process.h"
 #include "session/store_query.h"
 #include "session/text_conversion.h"
 #include "tessaran/nxsession.h"
@@ -35,16 +36,20 @@ struct UserRoot {
   RepoType area;
   const char* kind;
   int32_t parentId;
+  const char* missing;  // the reason given when the user has no such object
 };
 
 // The inbox row of the category roots names the inboxes' parent with the
 // personal-category kind; callers of that row get what the repository holds
 // there.
 constexpr UserRoot kUserRoots[] = {
-    {false, RepoTypePersonal, "LumoraEnterprise.FavoritesFolder", 18},
-    {false, RepoTypeInbox, "LumoraEnterprise.InBox", 48},
-    {true, RepoTypePersonal, "LumoraEnterprise.PersonalCategory", 47},
-    {true, RepoTypeInbox, "LumoraEnterprise.PersonalCategory", 48},
+    {false, RepoTypePersonal, "LumoraEnterprise.FavoritesFolder", 18,
+     "No favorites folder was found for the user "},
+    {false, RepoTypeInbox, "LumoraEnterprise.InBox", 48, "No inbox was found for the user "},
+    {true, RepoTypePersonal, "LumoraEnterprise.PersonalCategory", 47,
+     "No personal category root was found for the user "},
+    {true, RepoTypeInbox, "LumoraEnterprise.PersonalCategory", 48,
+     "No personal category root was found for the user "},
 };
 
 const UserRoot* FindUserRoot(RepoType area, bool category) {
@@ -79,7 +84,12 @@ bool NXSession::_getUserPersonalFolder(RepoType area, bool category, ISInfoObjec
                                      "get favorite folder item failed in _getUserPersonalFolder"},
                                     first, err);
   if (lookup == Lookup::NotFound) {
-    return HandleError("get personal folder item failed in _getUserPersonalFolder", err);
+    // The query succeeded and found nothing: no SDK description belongs to
+    // this, so the user gets a reason of its own, never an earlier call's.
+    const zq_utf8string reason = zq_utf8string(where->missing) + "'" + name + "'.";
+    err.clear();
+    return session_core::HandleOwnError("get personal folder item failed in _getUserPersonalFolder",
+                                        reason.c_str(), err);
   }
   if (lookup != Lookup::Found) return false;
   *root = first.Detach();

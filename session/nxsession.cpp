@@ -267,13 +267,20 @@ namespace {
 // Logs the user on once to check the credentials; with `isAdministrator`, the
 // user must also pass that test. The password is decrypted into a copy of
 // this function's own, wiped after use: the caller's text never holds the
-// clear password.
+// clear password. A password that does not decrypt (given in the clear, or
+// encrypted under another key) fails the check before any logon: it is never
+// sent to the platform as it stands.
 using AdministratorTest = bool (*)(NXSession& session);
 
-bool CheckCredentials(zq_utf8string& user, const zq_utf8string& password, zq_utf8string& cmsName,
-                      AdministratorTest isAdministrator, zq_utf8string& err) {
+bool CheckCredentials(const char* member, zq_utf8string& user, const zq_utf8string& password,
+                      zq_utf8string& cmsName, AdministratorTest isAdministrator, zq_utf8string& err) {
   zq_utf8string clear = password;
-  decrypt(clear);
+  if (!decrypt(clear)) {
+    session_core::WipeText(clear);
+    LogError(zq_utf8string("decrypting the password failed in ") + member);
+    CatalogueError(kMessageInvalidCredentials, err);
+    return false;
+  }
   zq_utf8string authentication(kEnterpriseAuthentication);
   NXSession check(user, clear, cmsName, authentication);
   session_core::WipeText(clear);
@@ -292,17 +299,18 @@ bool CheckCredentials(zq_utf8string& user, const zq_utf8string& password, zq_utf
 
 bool NXSession::CheckEnterpriseUser(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
                                     zq_utf8string& err) {
-  return CheckCredentials(user, password, cmsName, nullptr, err);
+  return CheckCredentials("CheckEnterpriseUser", user, password, cmsName, nullptr, err);
 }
 
 bool NXSession::CheckUser(zq_utf8string& user, zq_utf8string& password, zq_utf8string& cmsName,
                           zq_utf8string& err) {
-  return CheckCredentials(user, password, cmsName,
-                          [](NXSession& session) {
-                            zq_utf8string scratch;
-                            return session._isSupervisorSession(scratch);
-                          },
-                          err);
+  return CheckCredentials(
+      "CheckUser", user, password, cmsName,
+      [](NXSession& session) {
+        zq_utf8string scratch;
+        return session._isSupervisorSession(scratch);
+      },
+      err);
 }
 
 // ---- Error convention ----------------------------------------------------------------------
@@ -321,6 +329,13 @@ void NXSession::HandleError(const zq_utf8string& msg) {
 
 bool NXSession::HandleError(const zq_utf8string& msg, zq_utf8string& err) {
   err = GetCOMError();
+  LogError(msg + ". InfoSDK Error:" + err);
+  return false;
+}
+
+bool session_core::HandleOwnError(const zq_utf8string& msg, const char* reason, zq_utf8string& err) {
+  NXSession::GetCOMError();
+  if (err.empty()) err = reason;
   LogError(msg + ". InfoSDK Error:" + err);
   return false;
 }

@@ -58,7 +58,11 @@ bool OnlyObject(ISInfoStore* store, const zq_utf8string& query, const session_qu
   CComPtr<ISInfoObjects> found;
   LONG count = 0;
   if (!CountedQuery(store, query.c_str(), steps.query, steps.count, found, count, err)) return false;
-  if (count != 1) return NXSession::HandleError(steps.count, err);
+  if (count != 1) {
+    // The count was read: nothing failed in the SDK, the answer is just not one object.
+    err.clear();
+    return session_core::HandleOwnError(steps.count, "No single object has this CUID.", err);
+  }
   if (!ItemAt(found, 1, item)) return NXSession::HandleError(steps.item, err);
   return true;
 }
@@ -222,7 +226,9 @@ bool NXSession::GetLastUpdateDate(const zq_utf8string& cuid, double& date, zq_ut
   }
   double updated = 0;
   if (!_getDateProperty(item, CComBSTR(WP_SI_UPDATE_TS_W), updated, err)) {
-    return HandleError("get last update timestamp failed in GetLastUpdateDate", err);
+    // The read's report already took the SDK's description into err.
+    return session_core::HandleOwnError("get last update timestamp failed in GetLastUpdateDate",
+                                        "The update time stamp cannot be read.", err);
   }
   date = updated;
   return true;
@@ -242,7 +248,9 @@ bool NXSession::ImportAttachedFile(const zq_utf8string& cuid, const zq_utf8strin
   }
   double updated = 0;
   if (!_getDateProperty(item, CComBSTR(WP_SI_UPDATE_TS_W), updated, err)) {
-    return HandleError("get last update timestamp failed in ImportAttachedFile", err);
+    // The read's report already took the SDK's description into err.
+    return session_core::HandleOwnError("get last update timestamp failed in ImportAttachedFile",
+                                        "The update time stamp cannot be read.", err);
   }
   // The date is the caller's even when the copy then fails.
   date = updated;

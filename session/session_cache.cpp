@@ -32,7 +32,8 @@ namespace session_cache {
 
 uint32_t PeriodFromSetting(const zq_utf8string& text) {
   const int value = px_atoi(text);
-  return value <= 0 ? kDefaultPeriod : static_cast<uint32_t>(value);
+  if (value <= 0) return kDefaultPeriod;
+  return std::max(kMinimumPeriod, static_cast<uint32_t>(value));
 }
 
 uint32_t InitialLimit(uint32_t period) {

@@ -61,11 +61,16 @@ using SessionCacheMap = std::map<std::string, SessionCacheEntryRef>;
 namespace session_cache {
 
 constexpr uint32_t kDefaultPeriod = 600;
+// The smallest period that keeps an entry: an insert over the limit evicts
+// entries idle for half the period, and with a period of 1 that half is 0,
+// so a new entry would evict itself at once.
+constexpr uint32_t kMinimumPeriod = 2;
 // How much a pass that took a whole period lowers the entry limit.
 constexpr uint32_t kLimitStep = 20;
 
 // The period a setting text gives: its leading decimal number, or the
-// default for a value of zero or less (or none).
+// default for a value of zero or less (or none); a positive value below
+// kMinimumPeriod is raised to it.
 uint32_t PeriodFromSetting(const zq_utf8string& text);
 // The entry limit for a period: the period and half of it.
 uint32_t InitialLimit(uint32_t period);

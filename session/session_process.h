@@ -53,6 +53,14 @@ void DestroySupervisors();
 // Releases the three application objects (shutdown only).
 void ReleaseApplicationObjects();
 
+// Reports a failed step whose reason is not in the thread's error object:
+// nothing was found, or an earlier report in this call already took the
+// SDK's description into `err`. An error object the thread still holds is
+// dropped (it belongs to an earlier call and would mislead a later report);
+// `err` keeps a reason it already holds, else receives `reason`. Logs
+// msg + ". InfoSDK Error:" + err, like the two-argument HandleError. False.
+bool HandleOwnError(const zq_utf8string& msg, const char* reason, zq_utf8string& err);
+
 // Overwrites a text's bytes before it is freed (passwords).
 void WipeText(zq_utf8string& text);
 void WipeBstr(BSTR text);

@@ -116,4 +116,56 @@ BENCHMARK(BM_ListOneFolderThroughCom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Long IN lists and OR chains over the documents: the time per query grows
+// with the list (n and 4n), not with its square.
+std::string IdList(int n, const char* separator, const char* prefix) {
+  auto& big = Big();
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    if (i != 0) text += separator;
+    text += prefix + std::to_string(big.documents[static_cast<std::size_t>(i) * 2]);
+  }
+  return text;
+}
+
+void BM_InListOfIds(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text =
+      "select TOP 1000000 SI_ID from ci_infoobjects where SI_ID IN (" + IdList(n, ",", "") + ")";
+  for (auto _ : state) {
+    auto result = Big().repo->query(text, kAdmin);
+    benchmark::DoNotOptimize(result->items.size());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_InListOfIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_OrChainOfIds(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string text =
+      "select TOP 1000000 SI_ID from ci_infoobjects where " + IdList(n, " OR ", "SI_ID = ");
+  for (auto _ : state) {
+    auto result = Big().repo->query(text, kAdmin);
+    benchmark::DoNotOptimize(result->items.size());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_OrChainOfIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A list on a property without an index: every object is tested against it.
+void BM_InListOfNames(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string names;
+  for (int i = 0; i < n; ++i)
+    names +=
+        (i ? ",'Doc " : "'Doc ") + std::to_string(i % kFolders) + "-" + std::to_string(i / kFolders) + "'";
+  const std::string text = "select TOP 1000000 SI_ID from ci_infoobjects where SI_NAME IN (" + names + ")";
+  for (auto _ : state) {
+    auto result = Big().repo->query(text, kAdmin);
+    benchmark::DoNotOptimize(result->items.size());
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_InListOfNames)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
 BENCHMARK_MAIN();

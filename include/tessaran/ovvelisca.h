@@ -30,6 +30,7 @@
 #include "OVVSKServer/ovvsk.h"
 #include "talvoc/zq_utf8string.h"
 #include "tessaran/cube.h"
+#include "tessaran/export.h"
 #include "tessaran/vsk_doc_info.h"
 
 class NXSession;
@@ -59,6 +60,22 @@ class OVVelisca {
   // Closes the server instance when the client ever reached the server; a
   // client that never did sends nothing and answers 0.
   int CloseInstance(zq_utf8string& err);
+
+  // Request texts. Each builds one text the report server reads and sends
+  // nothing; each replaces `out` and returns 0, except CreatePromptXml, which
+  // appends the answer `value` to the prompt of `promptsXml` (a server's
+  // prompt list) asking `question`, and returns -1 with `out` unchanged when
+  // the question is not in the list. Plain values are XML-escaped.
+  int CreatePropertiesForDoc(const zq_utf8string& createdBy, const zq_utf8string& name,
+                             const zq_utf8string& description, const zq_utf8string& date,
+                             const zq_utf8string& title, bool refreshOnOpen, zq_utf8string& out);
+  int CreateSecuredFilter(int objectId, const zq_utf8string& caption, zq_utf8string& out);
+  int CreateDocMedia(zq_utf8string& out);
+  TESSARAN_API int CreatePromptXml(const zq_utf8string& question, const zq_utf8string& promptsXml,
+                                   const zq_utf8string& value, zq_utf8string& out);
+  int CreateQuerySpec(const std::vector<int>& objects, const std::vector<int>& filters, int securedObjectId,
+                      const zq_utf8string& securedCaption, const zq_utf8string& maxRows, zq_utf8string& out);
+  int CreateReportSpec(const std::vector<int>& objects, const int& sort, zq_utf8string& out);
 
   // Data reads. Each opens the repository document `docId`, named `docName`,
   // of the repository `repoName` on the report server and reads it: 0 on

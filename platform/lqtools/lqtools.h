@@ -40,8 +40,10 @@
 //   ExtractString, ExtractChar: fields ended by a tab (kFieldSeparator), a
 //     line feed or the end of the text.
 //   EscapeURL: percent-encoding of all but the unreserved characters.
-//   escapeXML, unescapeXML, unescapeXMLFromOV (in place, also numeric
-//     references), ReadParam, GetAttributeString: XML text and attributes.
+//   escapeXML, unescapeXML (the five XML entities, in place; XMLEscaped and
+//     XMLUnescaped return a copy instead), unescapeXMLFromOV (in place, also
+//     numeric character references), ReadParam, GetAttributeString: XML
+//     text and attributes.
 //   px_string_builder: a text built piece by piece.
 //   PX_QUASTEL_HELPER::sstring_to_px_string: SWCharString to zq_utf8string.
 //

@@ -1,8 +1,10 @@
 #include "lqtools/paths.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,14 @@ bool refuse(const char* caption, const char* reason, const std::string& path) {
   return false;
 }
 
+// A name for the temporary file of a write, unique in the process and
+// unlikely to meet another process's: it never derives from the target's
+// name, so a long name cannot make it too long.
+std::string temporaryName() {
+  static std::atomic<unsigned long> counter{0};
+  return ".tessaran-write-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
 bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
   std::size_t done = 0;
   while (done < length) {
@@ -140,11 +150,36 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
         ::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   if (!dir.valid()) return refuse(kCaption, "cannot open the folder of", target);
-  lqtools::detail::UniqueFd file(::openat(dir.get(), components.back().c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  const std::string& name = components.back();
+  // What stands at the path is replaced only when it is a regular file: a
+  // link, a folder or a device is refused as before.
+  struct stat old {};
+  const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return refuse(kCaption, "cannot examine", target);
+  if (exists && !S_ISREG(old.st_mode)) return refuse(kCaption, "not a regular file", target);
+
+  // The new content goes to a temporary file in the same folder and replaces
+  // the old file only once it is written whole and flushed: a full disk or a
+  // size limit leaves the old content as it was.
+  std::string temporary;
+  lqtools::detail::UniqueFd file;
+  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+    temporary = temporaryName();
+    file = lqtools::detail::UniqueFd(
+        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid() && errno != EEXIST) break;
+  }
   if (!file.valid()) return refuse(kCaption, "cannot create", target);
-  const bool written = writeAll(file.get(), static_cast<const unsigned char*>(bytes), length);
-  if (!file.close() || !written) return refuse(kCaption, "cannot write", target);
+  bool written = writeAll(file.get(), static_cast<const unsigned char*>(bytes), length);
+  if (written && exists) written = ::fchmod(file.get(), old.st_mode & 07777) == 0;
+  written = written && ::fsync(file.get()) == 0;
+  written = file.close() && written;
+  if (!written || ::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0) {
+    ::unlinkat(dir.get(), temporary.c_str(), 0);
+    return refuse(kCaption, "cannot write", target);
+  }
+  // The rename itself lasts once the folder is flushed.
+  ::fsync(dir.get());
   return true;
 }
 

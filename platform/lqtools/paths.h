@@ -38,7 +38,11 @@ bool GetServerConfPath(const zq_utf8string& name, zq_utf8string& path);
 // The path must be absolute and lie inside the server directory as written
 // (it starts with the server directory and a '/'); no component may be "." or
 // "..", and no symbolic link is followed on the way, so a link inside the
-// tree cannot lead the write outside it. Missing folders are not created.
+// tree cannot lead the write outside it; what stands at the path must be a
+// regular file or nothing. Missing folders are not created. The bytes go to
+// a temporary file in the same folder, which is flushed and then renamed
+// over the old file (keeping its permissions): a write that fails (full
+// disk, size limit) leaves the old file whole and no temporary file behind.
 // False when the path is refused or the file cannot be written whole.
 bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length);
 

@@ -126,7 +126,7 @@ bool findAttribute(const std::string& name, const std::string& text, std::size_t
 
 }  // namespace
 
-zq_utf8string escapeXML(const zq_utf8string& text) {
+zq_utf8string XMLEscaped(const zq_utf8string& text) {
   std::string out;
   out.reserve(text.length());
   for (const char c : text.str()) {
@@ -154,7 +154,11 @@ zq_utf8string escapeXML(const zq_utf8string& text) {
   return zq_utf8string(std::move(out));
 }
 
-zq_utf8string unescapeXML(const zq_utf8string& text) { return zq_utf8string(unescape(text.str(), false)); }
+void escapeXML(zq_utf8string& text) { text = XMLEscaped(text); }
+
+zq_utf8string XMLUnescaped(const zq_utf8string& text) { return zq_utf8string(unescape(text.str(), false)); }
+
+void unescapeXML(zq_utf8string& text) { text = XMLUnescaped(text); }
 
 void unescapeXMLFromOV(zq_utf8string& text) { text = zq_utf8string(unescape(text.str(), true)); }
 

@@ -7,13 +7,19 @@
 
 #include "talvoc/zq_utf8string.h"
 
-// Writes & < > " ' as &amp; &lt; &gt; &quot; &apos;, so the result may stand
-// in element content and in an attribute value with either quote.
-zq_utf8string escapeXML(const zq_utf8string& text);
+// In place: writes & < > " ' as &amp; &lt; &gt; &quot; &apos;, so the text
+// may then stand in element content and in an attribute value with either
+// quote.
+void escapeXML(zq_utf8string& text);
+// The same, returning an escaped copy and leaving `text` as it is.
+zq_utf8string XMLEscaped(const zq_utf8string& text);
 
-// The inverse of escapeXML: the five entities above become their characters,
-// in one pass ("&amp;lt;" gives "&lt;"). Anything else stays as it is.
-zq_utf8string unescapeXML(const zq_utf8string& text);
+// In place, the inverse of escapeXML: the five entities above become their
+// characters, in one pass ("&amp;lt;" gives "&lt;"). Anything else stays as
+// it is.
+void unescapeXML(zq_utf8string& text);
+// The same, returning an unescaped copy and leaving `text` as it is.
+zq_utf8string XMLUnescaped(const zq_utf8string& text);
 
 // In place: the five entities and also numeric character references
 // ("&#233;", "&#xE9;"), which the report server writes for characters outside

@@ -61,6 +61,34 @@ TEST_F(ReportClient, TheFirstNeedLooksTheServiceUpWithTheFrameworkSessionAndWrap
   EXPECT_TRUE(lookups[0].factoryMakesReportServerHelpers);
 }
 
+TEST_F(ReportClient, TheRequestBuildersAreMembersThatNeverReachTheServer) {
+  OVVelisca client("cms.example:6400@token-part");
+  zq_utf8string prompts(R"(<PROMPTS><PROMPT QUESTION="Which year?" PID="P2" RESPONSE="list"/></PROMPTS>)");
+  zq_utf8string out("<PROMPTDICT>");
+  EXPECT_EQ(client.CreatePromptXml("Which year?", prompts, "2024 & 2025", out), 0);
+  EXPECT_EQ(out.str(),
+            R"(<PROMPTDICT><PROMPT PID="P2" RESPONSE="list" PERSISTENT="" CONSTRAINED="" TYPE="">)"
+            R"(<QUESTION>Which year?</QUESTION><DEFAULT/><CURRENTCHOICE><VALUE>2024 &amp; 2025</VALUE>)"
+            R"(</CURRENTCHOICE></PROMPT>)");
+  EXPECT_EQ(client.CreatePromptXml("Which month?", prompts, "May", out), -1);
+
+  zq_utf8string text("old");
+  EXPECT_EQ(client.CreateSecuredFilter(0, "x", text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(client.CreateDocMedia(text), 0);
+  EXPECT_EQ(text.str(), R"(<MEDIA><PROPERTY NAME="output.selected">xml</PROPERTY>)"
+                        R"(<PROPERTY NAME="output.dpi">96</PROPERTY></MEDIA>)");
+  EXPECT_EQ(client.CreatePropertiesForDoc("Ann", "N", "D", "2024-01-02", "T", false, text), 0);
+  EXPECT_NE(text.str().find(R"(<DOCUMENTOPTION NAME="refreshonopen" ACTIVE="FALSE"></DOCUMENTOPTION>)"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(client.CreateQuerySpec({26, 255}, {}, 0, "", "0", text), 0);
+  EXPECT_NE(text.str().find("DO1a"), std::string::npos) << text;
+  EXPECT_EQ(client.CreateReportSpec({5, 9, 5}, -5, text), 0);
+  EXPECT_NE(text.str().find(R"(<SORT SIGN="desc" EXPR="f301$a3" />)"), std::string::npos) << text;
+  EXPECT_TRUE(manager_->lookups().empty()) << "building a text looks no server up";
+}
+
 TEST_F(ReportClient, TheServerNameIsTheTokenUpToItsFirstAtSign) {
   struct Case {
     std::string token;

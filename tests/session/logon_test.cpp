@@ -8,6 +8,7 @@
 
 #include "com/test_hooks.h"
 #include "lqtools/catalogue.h"
+#include "quastelw/scrambler.h"
 #include "session/session_test_hooks.h"
 #include "session_test_support.h"
 
@@ -358,6 +359,57 @@ TEST(CheckUserTest, AnswersWithCatalogueMessagesAndLeavesThePasswordAlone) {
     EXPECT_EQ(result, c.result) << c.user << "/" << c.password;
     EXPECT_EQ(err, c.err) << c.user << "/" << c.password;
     EXPECT_EQ(password.str(), encrypted) << "the caller's text is never decrypted in place";
+  }
+}
+
+TEST(CheckUserTest, APasswordThatDoesNotDecryptFailsBeforeAnyLogon) {
+  TestRepository world;
+  ProcessScope process(false);
+  zq_utf8string invalidText;
+  get_msg_locale("toolsmsg", "", 72, invalidText);
+
+  // A cipher text made under another key, then the test key back in place.
+  QUASTEL_NS::SScrambler::SetKeyHex("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
+  QUASTEL_NS::SWCharString foreign;
+  ASSERT_TRUE(
+      QUASTEL_NS::SScrambler::EncryptPasswordDB(QUASTEL_NS::SWCharString::fromUTF8String("bob-pw"), foreign));
+  session_testing::UseTestKey();
+  std::string altered = session_testing::Encrypted("bob-pw");
+  altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+
+  struct Case {
+    const char* name;
+    std::string password;
+    bool administratorsOnly;
+  };
+  const Case cases[] = {
+      {"an administrator's password in the clear", "bob-pw", true},
+      {"a user's password in the clear", "alice-pw", false},
+      {"encrypted under another key", Str(foreign), true},
+      {"altered cipher text", altered, false},
+      {"the encrypted form's prefix alone", "enc1:", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    world.repo->activity().clear();
+    lqtools::test::LogCapture capture;
+    zq_utf8string user(c.administratorsOnly ? "bob" : "alice"), cms("TESTCMS"), err;
+    zq_utf8string password(c.password);
+    const bool result = c.administratorsOnly ? NXSession::CheckUser(user, password, cms, err)
+                                             : NXSession::CheckEnterpriseUser(user, password, cms, err);
+    EXPECT_FALSE(result) << c.name;
+    EXPECT_EQ(err, invalidText) << c.name;
+    EXPECT_EQ(world.repo->activity().passwordLogons(), 0) << c.name << ": nothing reaches the platform";
+    EXPECT_TRUE(
+        session_testing::HasRecord(capture, std::string("E:decrypting the password failed in ") +
+                                                (c.administratorsOnly ? "CheckUser" : "CheckEnterpriseUser")))
+        << c.name;
+    EXPECT_EQ(password.str(), c.password) << c.name;
+    for (const lqtools::LogRecord& r : capture.records()) {
+      if (c.password.empty()) continue;
+      EXPECT_EQ(r.text.find(c.password), std::string::npos) << c.name;
+      EXPECT_EQ(r.caption.find(c.password), std::string::npos) << c.name;
+    }
   }
 }
 

@@ -26,9 +26,16 @@ TEST(SessionCacheArithmeticTest, PeriodsAndLimits) {
     uint32_t limit;
   };
   const PeriodCase periods[] = {
-      {"600", 600, 900}, {"0", 600, 900},  {"-1", 600, 900}, {"-600", 600, 900},
-      {"abc", 600, 900}, {"15", 15, 22},   {" 42", 42, 63},  {"1", 1, 1},
-      {"2147483647", 2147483647u, 3221225470u}, {"99999999999", 2147483647u, 3221225470u},
+      {"600", 600, 900},
+      {"0", 600, 900},
+      {"-1", 600, 900},
+      {"-600", 600, 900},
+      {"abc", 600, 900},
+      {"15", 15, 22},
+      {" 42", 42, 63},
+      {"1", 2, 3},
+      {"2147483647", 2147483647u, 3221225470u},
+      {"99999999999", 2147483647u, 3221225470u},
   };
   for (const PeriodCase& c : periods) {
     const uint32_t period = session_cache::PeriodFromSetting(c.setting);
@@ -215,6 +222,24 @@ TEST(SessionCacheTest, AnInsertOverTheLimitEvicts) {
   EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"tok-2", "tok-3", "tok-4"}));
   EXPECT_TRUE(one.IsValid()) << "eviction never invalidates a session";
   EXPECT_EQ(one.GetUserId(), world.alice.user);
+}
+
+TEST(SessionCacheTest, APeriodOfOneSecondStillKeepsANewEntry) {
+  TestRepository world;
+  world.builder.setProperty(world.korvel, "SI_SESSION_CACHE_PERIOD", sdk::Value(std::string("1")));
+  for (int i = 1; i <= 3; ++i) world.builder.registerToken("tok-" + std::to_string(i), world.alice.user);
+  ManualClock clock;
+  ProcessScope process(true);
+  EXPECT_EQ(session_test::CachePeriod(), session_cache::kMinimumPeriod);
+  NXSession one("tok-1", true);
+  NXSession two("tok-2", true);
+  NXSession three("tok-3", true);
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"tok-1", "tok-2", "tok-3"}));
+  // Within the period a logon of a cached token adopts its entry.
+  const auto logons = world.repo->activity().tokenLogons();
+  NXSession again("tok-3", true);
+  EXPECT_EQ(world.repo->activity().tokenLogons(), logons);
+  EXPECT_TRUE(again.IsValid());
 }
 
 TEST(SessionCacheTest, TheCleanUpThreadExpiresIdleEntries) {

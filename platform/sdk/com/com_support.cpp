@@ -145,6 +145,10 @@ std::vector<unsigned char> ReadBytes(const VARIANT& raw, std::string& name) {
 void WriteLocalFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // The stream buffers: a full disk shows only when the buffer is flushed
+  // and the file closed, so both are checked before the copy counts as done.
+  if (out) out.flush();
+  if (out.is_open()) out.close();
   if (!out) throw RepositoryError(ErrorKind::Failed, "The local file '" + path + "' cannot be written.");
 }
 

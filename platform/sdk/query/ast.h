@@ -22,7 +22,10 @@ struct Operand {
   PropertyPath path;
   double number = 0;
   std::string text;
+  std::optional<double> textNumber;  // Text: what the text reads as, when a number
 };
+
+class LiteralSet;
 
 enum class CompareOp { Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual };
 
@@ -34,7 +37,7 @@ struct Expr {
   CompareOp op = CompareOp::Equal;              // Compare
   Operand right;                                // Compare
   std::vector<Operand> list;                    // In: numbers and texts
-  std::vector<double> sortedNumbers;            // In: the list sorted, when it holds numbers only
+  std::shared_ptr<const LiteralSet> listIndex;  // In: the list, indexed by the parser
   std::string pattern;                          // Like: % any run, _ one character
   bool negated = false;                         // NOT IN, NOT LIKE
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sdk/query/literal_set.h"
 #include "sdk/repository/property_bag.h"
 #include "sdk/repository/well_known.h"
 
@@ -71,11 +72,54 @@ bool Compare(const std::optional<Value>& a, CompareOp op, const std::optional<Va
   return false;
 }
 
-bool InList(const std::optional<Value>& a, const std::vector<Operand>& list, const TextRules& rules) {
+// Order(a, the literal's value), without making a Value of the literal: a
+// long text literal is compared where it stands, once per object.
+std::optional<int> OrderAgainstLiteral(const Value& a, const Operand& literal, const TextRules& rules) {
+  if (a.isBag() || a.isEmpty()) return std::nullopt;
+  std::optional<double> y;
+  if (literal.kind == Operand::Kind::Number) {
+    y = literal.number;
+  } else if (IsNumeric(a)) {
+    y = literal.textNumber;
+  } else {
+    const std::string& x = a.asText();
+    const int c = rules.caseSensitive ? x.compare(literal.text) : CompareIgnoreCase(x, literal.text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  const auto x = a.asNumber();
+  if (!x || !y) return std::nullopt;
+  return *x < *y ? -1 : (*x > *y ? 1 : 0);
+}
+
+bool CompareWithLiteral(const std::optional<Value>& a, CompareOp op, const Operand& literal,
+                        const TextRules& rules) {
+  if (!a) return op == CompareOp::NotEqual;
+  const auto order = OrderAgainstLiteral(*a, literal, rules);
+  if (!order) return op == CompareOp::NotEqual;
+  switch (op) {
+    case CompareOp::Equal:
+      return *order == 0;
+    case CompareOp::NotEqual:
+      return *order != 0;
+    case CompareOp::Less:
+      return *order < 0;
+    case CompareOp::Greater:
+      return *order > 0;
+    case CompareOp::LessOrEqual:
+      return *order <= 0;
+    case CompareOp::GreaterOrEqual:
+      return *order >= 0;
+  }
+  return false;
+}
+
+bool IsLiteral(const Operand& o) { return o.kind != Operand::Kind::Path; }
+
+bool InList(const std::optional<Value>& a, const Expr& in, const TextRules& rules) {
   if (!a) return false;
-  for (const Operand& item : list) {
-    const Value literal = item.kind == Operand::Kind::Number ? Value(item.number) : Value(item.text);
-    const auto order = Order(*a, literal, rules);
+  if (in.listIndex) return in.listIndex->contains(*a, rules.caseSensitive);
+  for (const Operand& item : in.list) {
+    const auto order = OrderAgainstLiteral(*a, item, rules);
     if (order && *order == 0) return true;
   }
   return false;
@@ -87,10 +131,16 @@ bool AncestorTest(const Expr& e, const ObjectFacts& object, const TextRules& rul
     return std::any_of(ancestors.begin(), ancestors.end(), [&](std::int32_t id) { return test(Value(id)); });
   };
   if (e.kind == Expr::Kind::In) {
-    const bool found = any([&](const Value& v) { return InList(v, e.list, rules); });
+    const bool found = any([&](const Value& v) { return InList(v, e, rules); });
     return e.negated ? !found : found;
   }
   if (e.kind == Expr::Kind::Compare) {
+    if (IsLiteral(e.right)) {
+      if (e.op == CompareOp::NotEqual) {
+        return !any([&](const Value& v) { return CompareWithLiteral(v, CompareOp::Equal, e.right, rules); });
+      }
+      return any([&](const Value& v) { return CompareWithLiteral(v, e.op, e.right, rules); });
+    }
     const auto right = OperandValue(e.right, object);
     if (e.op == CompareOp::NotEqual) {
       return !any([&](const Value& v) { return Compare(v, CompareOp::Equal, right, rules); });
@@ -164,17 +214,15 @@ bool Matches(const Expr& e, const ObjectFacts& object, const TextRules& rules) {
     case Expr::Kind::Compare:
       if (e.left.kind == Operand::Kind::Path && IsAncestorPath(e.left.path))
         return AncestorTest(e, object, rules);
+      if (e.left.kind == Operand::Kind::Path && IsLiteral(e.right))
+        return CompareWithLiteral(object.value(e.left.path), e.op, e.right, rules);
       return Compare(OperandValue(e.left, object), e.op, OperandValue(e.right, object), rules);
     case Expr::Kind::In: {
       if (e.left.kind == Operand::Kind::Path && IsAncestorPath(e.left.path))
         return AncestorTest(e, object, rules);
       const auto value = OperandValue(e.left, object);
       if (!value) return e.negated;
-      const Value::Kind kind = value->kind();
-      const bool numeric = kind == Value::Kind::Int || kind == Value::Kind::Double;
-      const bool found = numeric && !e.sortedNumbers.empty()
-                             ? std::binary_search(e.sortedNumbers.begin(), e.sortedNumbers.end(), *value->asNumber())
-                             : InList(value, e.list, rules);
+      const bool found = InList(value, e, rules);
       return e.negated ? !found : found;
     }
     case Expr::Kind::Like: {

@@ -1,16 +1,69 @@
 #include "sdk/query/parser.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "sdk/query/lexer.h"
+#include "sdk/query/literal_set.h"
 #include "sdk/repository/property_bag.h"
 
 namespace sdk::query {
 
 namespace {
+
+// "P = a OR P = b OR ..." asks the same as "P IN (a, b, ...)" (for a
+// missing property, a value of another kind and SI_ANCESTOR alike), and the
+// IN form is tested against its indexed list at once instead of once per
+// branch. Equalities on one property are gathered into one IN node, in the
+// place of the first of them; every other branch stays as it was.
+const Operand* EqualityPath(const Expr& e, const Operand** literal) {
+  if (e.kind != Expr::Kind::Compare || e.op != CompareOp::Equal) return nullptr;
+  if (e.left.kind == Operand::Kind::Path && e.right.kind != Operand::Kind::Path) {
+    *literal = &e.right;
+    return &e.left;
+  }
+  if (e.right.kind == Operand::Kind::Path && e.left.kind != Operand::Kind::Path) {
+    *literal = &e.left;
+    return &e.right;
+  }
+  return nullptr;
+}
+
+// Property names compare without regard to ASCII letter case.
+std::string PathKey(const PropertyPath& path) {
+  std::string key;
+  for (const std::string& part : path) key += LiteralSet::Folded(part) + '.';
+  return key;
+}
+
+std::unique_ptr<Expr> FoldEqualities(std::unique_ptr<Expr> orNode) {
+  std::vector<std::unique_ptr<Expr>> kept;
+  std::unordered_map<std::string, Expr*> gathered;  // path -> its IN node in `kept`
+  for (auto& child : orNode->children) {
+    const Operand* literal = nullptr;
+    const Operand* path = EqualityPath(*child, &literal);
+    if (path == nullptr) {
+      kept.push_back(std::move(child));
+      continue;
+    }
+    Expr*& in = gathered[PathKey(path->path)];
+    if (in == nullptr) {
+      auto node = std::make_unique<Expr>();
+      node->kind = Expr::Kind::In;
+      node->left = *path;
+      in = node.get();
+      kept.push_back(std::move(node));
+    }
+    in->list.push_back(*literal);
+  }
+  for (auto& [key, in] : gathered) in->listIndex = std::make_shared<LiteralSet>(in->list);
+  if (kept.size() == 1) return std::move(kept.front());
+  orNode->children = std::move(kept);
+  return orNode;
+}
 
 class Parser {
  public:
@@ -149,6 +202,7 @@ class Parser {
       next();
       o.kind = Operand::Kind::Text;
       o.text = t.text;
+      o.textNumber = ParseNumber(o.text);
     } else if (t.kind == TokenKind::Name) {
       o.kind = Operand::Kind::Path;
       o.path = parsePath();
@@ -178,7 +232,7 @@ class Parser {
     node->kind = Expr::Kind::Or;
     node->children.push_back(std::move(first));
     while (acceptKeyword("OR")) node->children.push_back(parseAnd(depth));
-    return node;
+    return FoldEqualities(std::move(node));
   }
 
   std::unique_ptr<Expr> parseAnd(int depth) {
@@ -228,12 +282,7 @@ class Parser {
         node->list.push_back(parseLiteral());
       } while (accept(TokenKind::Comma));
       expect(TokenKind::RightParen, "')' or ',' in the IN list");
-      // Long id lists are searched, not walked, for every object.
-      if (std::all_of(node->list.begin(), node->list.end(),
-                      [](const Operand& item) { return item.kind == Operand::Kind::Number; })) {
-        for (const Operand& item : node->list) node->sortedNumbers.push_back(item.number);
-        std::sort(node->sortedNumbers.begin(), node->sortedNumbers.end());
-      }
+      node->listIndex = std::make_shared<LiteralSet>(node->list);
       return node;
     }
     if (acceptKeyword("LIKE")) {

@@ -51,11 +51,11 @@ std::optional<std::vector<std::int32_t>> Lookup(const std::string& name, const O
   return std::nullopt;
 }
 
-std::vector<std::int32_t> Union(std::vector<std::int32_t> a, const std::vector<std::int32_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
-  a.erase(std::unique(a.begin(), a.end()), a.end());
-  return a;
+// Parts are gathered first and put in order once: merging them one by one
+// would sort the growing set again for every item of a long IN list.
+void SortUnique(std::vector<std::int32_t>& ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& store) {
@@ -76,14 +76,14 @@ std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& 
     }
     case Expr::Kind::In: {
       if (e.negated || e.left.kind != Operand::Kind::Path || e.left.path.size() != 1) return std::nullopt;
-      // Gathered first and made unique once: a list may hold many ids.
       std::vector<std::int32_t> ids;
       for (const Operand& item : e.list) {
         auto part = Lookup(e.left.path[0], item, store);
         if (!part) return std::nullopt;
         ids.insert(ids.end(), part->begin(), part->end());
       }
-      return Union(std::move(ids), {});
+      SortUnique(ids);
+      return ids;
     }
     case Expr::Kind::And: {
       std::optional<std::vector<std::int32_t>> best;
@@ -98,8 +98,9 @@ std::optional<std::vector<std::int32_t>> Plan(const Expr& e, const ObjectStore& 
       for (const auto& child : e.children) {
         auto part = Plan(*child, store);
         if (!part) return std::nullopt;
-        ids = Union(std::move(ids), *part);
+        ids.insert(ids.end(), part->begin(), part->end());
       }
+      SortUnique(ids);
       return ids;
     }
     default:

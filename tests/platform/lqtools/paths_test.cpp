@@ -1,14 +1,18 @@
 #include "lqtools/paths.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "lqtools/log.h"
 
@@ -96,6 +100,41 @@ TEST_F(LQToolsPathsTest, WriteFileWritesEveryByteInsideTheServerDirectory) {
   EXPECT_EQ(readAll(path), "x");
   ASSERT_TRUE(WriteFile(server_ + "/empty", nullptr, 0));
   EXPECT_EQ(fs::file_size(server_ + "/empty"), 0u);
+}
+
+// Runs WriteFile in a child process whose file size limit is `limit` bytes,
+// so its write fails part way as on a full disk. The child's exit code: 0
+// when WriteFile answered true, 1 when false.
+int WriteUnderSizeLimit(const std::string& path, const std::string& bytes, rlim_t limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+    _exit(WriteFile(path, bytes.data(), bytes.size()) ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+  const std::string path = server_ + "/settings.xml";
+  std::ofstream(path) << "<old/>";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string large(64 * 1024, 'n');
+  EXPECT_EQ(WriteUnderSizeLimit(path, large, 4096), 1);
+  EXPECT_EQ(readAll(path), "<old/>");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(server_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.xml"}) << "no temporary file stays behind";
+
+  // Within the limit the same write replaces the file and keeps its permissions.
+  EXPECT_EQ(WriteUnderSizeLimit(path, large, 128 * 1024), 0);
+  EXPECT_EQ(readAll(path), large);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
 }
 
 TEST_F(LQToolsPathsTest, WriteFileRefusesPathsOutsideTheServerDirectory) {

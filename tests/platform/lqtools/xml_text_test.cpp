@@ -12,17 +12,26 @@ TEST(LQToolsXmlText, EscapeAndUnescapeRoundTrip) {
       "&;&#;&#x;",
   };
   for (const char* text : texts) {
-    const zq_utf8string escaped = escapeXML(text);
+    zq_utf8string escaped = text;
+    escapeXML(escaped);
+    EXPECT_EQ(escaped, XMLEscaped(text)) << text;
     EXPECT_EQ(escaped.find('<'), zq_utf8string::npos) << text;
     EXPECT_EQ(escaped.find('"'), zq_utf8string::npos) << text;
     EXPECT_EQ(escaped.find('\''), zq_utf8string::npos) << text;
-    EXPECT_EQ(unescapeXML(escaped), text) << text;
+    EXPECT_EQ(XMLUnescaped(escaped), text) << text;
     zq_utf8string inPlace = escaped;
+    unescapeXML(inPlace);
+    EXPECT_EQ(inPlace, text) << text;
+    inPlace = escaped;
     unescapeXMLFromOV(inPlace);
     EXPECT_EQ(inPlace, text) << text;
   }
-  EXPECT_EQ(escapeXML("<a href=\"x\">O'Neil & co</a>"),
-            "&lt;a href=&quot;x&quot;&gt;O&apos;Neil &amp; co&lt;/a&gt;");
+  const zq_utf8string markup("<a href=\"x\">O'Neil & co</a>");
+  zq_utf8string text = markup;
+  escapeXML(text);
+  EXPECT_EQ(text, "&lt;a href=&quot;x&quot;&gt;O&apos;Neil &amp; co&lt;/a&gt;");
+  EXPECT_EQ(XMLEscaped(markup), text);
+  EXPECT_EQ(markup, "<a href=\"x\">O'Neil & co</a>") << "the copying form leaves its argument alone";
 }
 
 TEST(LQToolsXmlText, UnescapeIsOnePassAndKeepsWhatItDoesNotKnow) {
@@ -42,8 +51,11 @@ TEST(LQToolsXmlText, UnescapeIsOnePassAndKeepsWhatItDoesNotKnow) {
       {"&&amp;;", "&&;", "&&;"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(unescapeXML(c.text), c.plain) << c.text;
     zq_utf8string text = c.text;
+    unescapeXML(text);
+    EXPECT_EQ(text, c.plain) << c.text;
+    EXPECT_EQ(XMLUnescaped(c.text), c.plain) << c.text;
+    text = c.text;
     unescapeXMLFromOV(text);
     EXPECT_EQ(text, c.fromOV) << c.text;
   }

@@ -146,6 +146,7 @@ TEST(UserRootTest, EachAreaAndKindFindsItsRoot) {
     std::string user;
     int32_t expected;   // 0: not found
     std::string query;  // checked when not empty
+    std::string missing = "";  // the reason when not found
   };
   const Case cases[] = {
       {"favorites", RepoTypePersonal, false, "", t.world.alice.favorites,
@@ -156,16 +157,22 @@ TEST(UserRootTest, EachAreaAndKindFindsItsRoot) {
       {"another user's favorites", RepoTypePersonal, false, "bob", t.world.bob.favorites, ""},
       // The inbox row of the category roots looks for a personal-category
       // object below the inboxes' parent, which the repository does not hold.
-      {"inbox categories", RepoTypeInbox, true, "", 0, RootQuery("PersonalCategory", 48, "alice")},
+      {"inbox categories", RepoTypeInbox, true, "", 0, RootQuery("PersonalCategory", 48, "alice"),
+       "No personal category root was found for the user 'alice'."},
       {"a name with a quote", RepoTypePersonal, false, "o'brien", obrien.favorites,
        RootQuery("FavoritesFolder", 18, "o''brien")},
-      {"nobody of that name", RepoTypePersonal, false, "nobody", 0, ""},
+      {"nobody of that name", RepoTypePersonal, false, "nobody", 0, "",
+       "No favorites folder was found for the user 'nobody'."},
+      {"no inbox of that name", RepoTypeInbox, false, "nobody", 0, "",
+       "No inbox was found for the user 'nobody'."},
   };
   for (const Case& c : cases) {
     t.repo()->activity().clear();
     lqtools::test::LogCapture capture;
     CComPtr<ISInfoObject> root;
     zq_utf8string err = kUntouched;
+    // An earlier, unrelated failure on the thread never becomes the reason.
+    if (c.expected == 0) com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
     const bool ok = alice._getUserPersonalFolder(c.area, c.category, &root, c.user, err);
     EXPECT_EQ(ok, c.expected != 0) << c.name;
     EXPECT_EQ(IdOf(root), c.expected) << c.name;
@@ -174,11 +181,12 @@ TEST(UserRootTest, EachAreaAndKindFindsItsRoot) {
     }
     if (c.expected == 0) {
       EXPECT_TRUE(root == nullptr) << c.name;
-      EXPECT_EQ(Records(capture),
-                std::vector<std::string>{
-                    "E:get personal folder item failed in _getUserPersonalFolder. InfoSDK Error:"})
+      EXPECT_EQ(
+          Records(capture),
+          std::vector<std::string>{
+              "E:get personal folder item failed in _getUserPersonalFolder. InfoSDK Error:" + c.missing})
           << c.name;
-      EXPECT_EQ(err, "") << c.name;
+      EXPECT_EQ(err, c.missing) << c.name;
     }
   }
   // An area that is none of the three: false, nothing asked, nothing said.

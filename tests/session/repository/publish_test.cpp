@@ -715,6 +715,7 @@ TEST(PublishInboxTest, OneNewObjectAndACopyPerFurtherUser) {
     bool overwrite;
     bool ok;
     std::map<std::string, size_t> counts;
+    const char* err = "";
   };
   const Case cases[] = {
       {"one user", {"alice"}, false, true, {{"alice", 1}, {"bob", 0}, {"carol", 0}}},
@@ -725,7 +726,8 @@ TEST(PublishInboxTest, OneNewObjectAndACopyPerFurtherUser) {
        {"alice", "bob", "nobody", "carol"},
        false,
        false,
-       {{"alice", 1}, {"bob", 1}, {"carol", 0}}},
+       {{"alice", 1}, {"bob", 1}, {"carol", 0}},
+       "No inbox was found for the user 'nobody'."},
   };
   for (const Case& c : cases) {
     World w;
@@ -733,8 +735,12 @@ TEST(PublishInboxTest, OneNewObjectAndACopyPerFurtherUser) {
     Document doc = NewDocument(DocTypeReport, "not read");
     doc.name = "O'Neil";
     zq_utf8string err;
+    // An earlier failure on the thread is no reason for this call's.
+    com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
     EXPECT_EQ(w.alice.PublishToUsersInbox(kBinary, doc, users, c.overwrite, AnalyticExportInfo(), err), c.ok)
         << c.name << ": " << err;
+    NXSession::GetCOMError();
+    EXPECT_EQ(err, c.err) << c.name;
     EXPECT_EQ(doc.id, -1) << c.name;
     EXPECT_EQ(InboxCounts(w), c.counts) << c.name;
     const std::vector<sdk::RecordPtr> first = ChildrenOf(w.repo(), w.repository.alice.inbox);
@@ -918,6 +924,7 @@ TEST(PublishInboxTest, RefusedBeforeTheDocumentChanges) {
     const Snapshot before = Take(w.repo());
     zq_utf8string err;
     EXPECT_FALSE(w.alice.PublishToUsersInbox(kBinary, doc, users, false, AnalyticExportInfo(), err));
+    EXPECT_EQ(err, "No inbox was found for the user 'nobody'.");
     EXPECT_EQ(doc.id, 42);
     EXPECT_TRUE(Take(w.repo()) == before);
   }

@@ -2,6 +2,7 @@
 // by id and by CUID, run-now requests, update times, copies of attached files
 // to local paths, and the attached-files manager that publishing shares.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "com/test_hooks.h"
 #include "session/frs_file_manager.h"
 #include "tests/session/session_test_support.h"
 
@@ -464,7 +464,12 @@ TEST(UpdateDateAndImportTest, ExactlyOneObjectAndTheLocalCopy) {
   const Case cases[] = {
       {"one document with a file", 1, {bytes}, true, true, nullptr},
       {"one document without files", 1, {}, true, false, nullptr},
-      {"no document", 0, {bytes}, false, false, "E:get info object count failed in GetLastUpdateDate. InfoSDK Error:"},
+      {"no document",
+       0,
+       {bytes},
+       false,
+       false,
+       "E:get info object count failed in GetLastUpdateDate. InfoSDK Error:No single object has this CUID."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -524,13 +529,18 @@ TEST(UpdateDateAndImportTest, TwoObjectsWithOneCuidAreNoAnswer) {
   zq_utf8string err = "earlier text";
   double date = -1;
   EXPECT_FALSE(world.session().GetLastUpdateDate("Twin-1", date, err));
+  EXPECT_EQ(err, "No single object has this CUID.");
+  err = "earlier text";
+  com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
   EXPECT_FALSE(world.session().ImportAttachedFile("Twin-1", dir.file("copy.bin"), date, err));
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(err, "No single object has this CUID.");
   EXPECT_EQ(date, -1);
   EXPECT_FALSE(ReadFile(dir.file("copy.bin")).has_value());
-  EXPECT_EQ(Records(capture), (std::vector<std::string>{
-                                  "E:get info object count failed in GetLastUpdateDate. InfoSDK Error:",
-                                  "E:get info object count failed in ImportAttachedFile. InfoSDK Error:"}));
+  EXPECT_EQ(Records(capture),
+            (std::vector<std::string>{"E:get info object count failed in GetLastUpdateDate. InfoSDK Error:No "
+                                      "single object has this CUID.",
+                                      "E:get info object count failed in ImportAttachedFile. InfoSDK "
+                                      "Error:No single object has this CUID."}));
 }
 
 TEST(UpdateDateAndImportTest, FailedStepsReportTheirText) {
@@ -566,12 +576,68 @@ TEST(UpdateDateAndImportTest, FailedStepsReportTheirText) {
     zq_utf8string err;
     double date = -1;
     EXPECT_FALSE(session.GetLastUpdateDate("Dated-1", date, err));
+    EXPECT_EQ(err, "Injected failure.");
     EXPECT_TRUE(HasRecord(capture, std::string(c.updateRecord) + err.str()));
+    err = "";
     EXPECT_FALSE(session.ImportAttachedFile("Dated-1", dir.file("copy.bin"), date, err));
+    EXPECT_EQ(err, "Injected failure.");
     EXPECT_TRUE(HasRecord(capture, std::string(c.importRecord) + err.str()));
     EXPECT_EQ(date, -1);
     EXPECT_FALSE(ReadFile(dir.file("copy.bin")).has_value());
   }
+}
+
+TEST(UpdateDateAndImportTest, AFailedDateReadEndsWithItsOwnReason) {
+  // A time stamp that is no date: the read's own report takes the reason,
+  // and the member's report must not lose it.
+  {
+    World world;
+    TempDir dir;
+    sdk::testing::ObjectSpec spec;
+    spec.progId = kTxt;
+    spec.title = "Undated";
+    spec.parentId = sdk::ids::kCorporateRoot;
+    spec.files.push_back(File("bytes"));
+    spec.cuid = "Undated-1";
+    spec.properties.set("SI_UPDATE_TS", sdk::Value(std::string("yesterday")));
+    world.builder().add(spec);
+    NXSession& session = world.session();
+    lqtools::test::LogCapture capture;
+    double date = -1;
+    zq_utf8string err;
+    com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
+    EXPECT_FALSE(session.GetLastUpdateDate("Undated-1", date, err));
+    const zq_utf8string reason = err;
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason, "an unrelated earlier failure");
+    EXPECT_TRUE(HasRecord(
+        capture, "E:get last update timestamp failed in GetLastUpdateDate. InfoSDK Error:" + reason.str()));
+    err = "";
+    com::SetErrorDescription(E_FAIL, "an unrelated earlier failure");
+    EXPECT_FALSE(session.ImportAttachedFile("Undated-1", dir.file("copy.bin"), date, err));
+    EXPECT_EQ(err, reason);
+    EXPECT_TRUE(HasRecord(
+        capture, "E:get last update timestamp failed in ImportAttachedFile. InfoSDK Error:" + reason.str()));
+    EXPECT_EQ(date, -1);
+  }
+}
+
+TEST(UpdateDateAndImportTest, ACopyToAFullDiskFails) {
+  World world;
+  sdk::testing::ObjectSpec spec;
+  spec.progId = kTxt;
+  spec.title = "Full";
+  spec.parentId = sdk::ids::kCorporateRoot;
+  spec.files.push_back(File("a few bytes"));
+  spec.cuid = "Full-1";
+  world.builder().add(spec);
+  lqtools::test::LogCapture capture;
+  double date = -1;
+  zq_utf8string err;
+  EXPECT_FALSE(world.session().ImportAttachedFile("Full-1", "/dev/full", date, err));
+  EXPECT_EQ(err, "The local file '/dev/full' cannot be written.");
+  EXPECT_TRUE(
+      HasRecord(capture, "E:import attached file failed in ImportAttachedFile. InfoSDK Error:" + err.str()));
 }
 
 }  // namespace
