@@ -266,6 +266,27 @@ bool OVStorageMgr::InternalImpl::changePageName(const char* userName, const unsi
   return true;
 }
 
+bool OVStorageMgr::InternalImpl::isOwnFolder(NXSession* session, int32_t folderId) {
+  if (session == nullptr) return true;
+  zq_utf8string user;
+  zq_utf8string err;
+  CComPtr<ISInfoObject> folder;
+  int32_t personal = 0;
+  if (!session->GetUserNameW(user, err) || !getUserFolder(user.c_str(), &folder) ||
+      FAILED(dashboards::ObjectId(folder, personal))) {
+    return false;
+  }
+  if (folderId == personal) return true;
+  const zq_utf8string query = zq_utf8string("select SI_ID from ci_infoobjects where SI_ID=") +
+                              std::to_string(folderId) + " and SI_ANCESTOR=" + std::to_string(personal);
+  CComPtr<ISInfoObjects> found;
+  LONG count = 0;
+  if (RunQuery(infoStore, query, found, count) == Step::Ok && count > 0) return true;
+  PXLogError(dashboards::kLog, "OVStorageMgr::OpenWrite", "%s",
+             "refused: the folder is not in the session's own personal folder");
+  return false;
+}
+
 namespace {
 
 // Hands a found object to the handle with its parent id; false (handle
@@ -321,6 +342,8 @@ void OVStorageMgr::OpenWrite(zq_file& file, const unsigned char* title, const un
   if (folderId == 0) {
     if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::OpenWrite")) return;
     if (!impl->getUserFolder(Text(userName), &folder)) return;
+  } else if (!impl->isOwnFolder(session, static_cast<int32_t>(folderId))) {
+    return;
   }
   CComPtr<ISInfoObject> object;
   if (!impl->getFile(title, fileName, categoryIds, folder, &object, true, static_cast<int32_t>(folderId), false,

@@ -39,6 +39,9 @@ class OVStorageMgr::InternalImpl {
                ISInfoObject* folder, ISInfoObject** object, bool create, int32_t folderId, bool listMode,
                std::vector<zq_utf8string>* titles, std::vector<zq_utf8string>* fileNames,
                std::vector<zq_utf8string>* ids, NXSession* session);
+  // Whether the folder `folderId` is the session user's personal folder or
+  // lies below it; always true without a session.
+  bool isOwnFolder(NXSession* session, int32_t folderId);
   // Whether a member may act for `userName`: always without a session; with
   // one only when it is the session's own user (a refusal is logged).
   static bool actsFor(NXSession* session, const unsigned char* userName, const char* member);

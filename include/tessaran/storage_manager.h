@@ -8,8 +8,9 @@
 // the host no error text: only false, 0 or null; the reason is in the log.
 //
 // Whose files: a member given a session acts only for the session's own
-// user; a user name that is not the session's is refused (nothing is read,
-// written or created). Members without a session (ChangePageName, and the
+// user; a user name that is not the session's, or a folder given by id that
+// is not in that user's personal folder, is refused (nothing is read, written
+// or created). Members without a session (ChangePageName, and the
 // others when the host passes no session) act for the user name the host
 // gives, so the host must pass only the name of the user it serves.
 #ifndef TESSARAN_STORAGE_MANAGER_H

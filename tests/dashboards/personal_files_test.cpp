@@ -258,6 +258,22 @@ TEST(PersonalFiles, FilesInAFolderGivenByIdAndCategories) {
   EXPECT_EQ(w.storage.Write(file, Bytes("x")), 1u);
   EXPECT_EQ(w.storage.Close(file), 1u);
   EXPECT_EQ(w.load("alice", w.alice.get(), "f.xml"), "x");
+
+  // A folder below the personal folder is the user's own too.
+  const int32_t sub = w.base.builder.folder("Sub", w.base.alice.favorites);
+  zq_file inSub;
+  w.storage.OpenWrite(inSub, U(""), U(""), U("alice"), U("s.xml"), 0, sub, w.alice.get());
+  EXPECT_TRUE(inSub.is_open());
+  EXPECT_EQ(inSub.parentId, sub);
+
+  // Another user's folder, given by id, is refused with a session.
+  ASSERT_TRUE(w.save("carol", w.carol.get(), "c.xml", "carol's"));
+  zq_file other;
+  w.storage.OpenWrite(other, U(""), U(""), U("alice"), U("c.xml"), 0, w.base.carol.favorites, w.alice.get());
+  EXPECT_FALSE(other.is_open());
+  w.storage.OpenWrite(other, U(""), U(""), U("alice"), U("new.xml"), 0, w.base.carol.favorites, w.alice.get());
+  EXPECT_FALSE(other.is_open());
+  EXPECT_EQ(w.storage.IsFileExist(U("carol"), U("new.xml"), w.carol.get()), 0u);
 }
 
 TEST(PersonalFiles, AFailureAtEachRepositoryStepOpensNothingAndNamesTheStep) {
