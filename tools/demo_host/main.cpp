@@ -17,6 +17,7 @@
 
 #include "cube_table.h"
 #include "dashboard_scene.h"
+#include "storage_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
 #include "tessaran/cube.h"
@@ -143,6 +144,7 @@ int main() {
     PrintIdentity("password logon", alice);
     BrowseAndRead(alice);
     demo::ShowDashboards(alice, repository);
+    demo::ShowStorage(alice, repository);
     token = alice.GetToken();
   }  // the session ends with its request, closing its report-server instance
 
