@@ -144,7 +144,6 @@ int main() {
     PrintIdentity("password logon", alice);
     BrowseAndRead(alice);
     demo::ShowDashboards(alice, repository);
-    demo::ShowStorage(alice, repository);
     token = alice.GetToken();
   }  // the session ends with its request, closing its report-server instance
 
@@ -156,6 +155,7 @@ int main() {
     NXSession first(token.c_str(), true);
     NXSession second(token.c_str(), true);
     PrintIdentity("cached token logon", second);
+    demo::ShowStorage(second, repository);
   }
   std::printf("token logons sent to the platform for two cached requests: %lld\n",
               static_cast<long long>(repository->activity().tokenLogons() - logonsBefore));
