@@ -51,10 +51,6 @@ bool PropertyText(ISInfoObject* object, const char* name, zq_utf8string& text) {
   return true;
 }
 
-// Whether the bytes are UTF-8 that comes back unchanged from the
-// repository's text form.
-bool SurvivesAsText(const zq_utf8string& text) { return dashboards::Utf8(dashboards::Wide(text)) == text; }
-
 }  // namespace
 
 bool OVStorageMgr::InternalImpl::actsFor(NXSession* session, const unsigned char* userName, const char* member) {
@@ -442,14 +438,16 @@ unsigned long OVStorageMgr::Write(zq_file& file, const OBFixSeq<unsigned char>& 
   const char* bytes = data.length() == 0 ? "" : reinterpret_cast<const char*>(data.data() + data.offset());
   const zq_utf8string text(bytes, data.length());
   // The repository keeps a text: a NUL byte would end it early and bytes that
-  // are not UTF-8 would come back changed, so such data is refused whole
-  // rather than stored in part.
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr || !SurvivesAsText(text)) {
+  // are not UTF-8 would come back changed (the decoded form must give the
+  // same bytes again), so such data is refused whole rather than stored in
+  // part.
+  const CComBSTR wide = dashboards::Wide(text);
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr || dashboards::Utf8(wide) != text) {
     PXLogError(dashboards::kLog, "OVStorageMgr::Write", "%s",
                "refused data that is not NUL-free UTF-8 text; nothing was stored");
     return 0;
   }
-  if (FAILED(file.object->SetPropertyValue(CComBSTR(WP_SI_DATA), CComVariant(dashboards::Wide(text))))) {
+  if (FAILED(file.object->SetPropertyValue(CComBSTR(WP_SI_DATA), CComVariant(wide)))) {
     NXSession::HandleError("put property data failed in OVStorageMgr::Write()");
     return 0;
   }
