@@ -112,9 +112,8 @@ class TESSARAN_API OVStorageMgr {
   // failed (the handle keeps its object and the repository its last commit).
   unsigned long Close(zq_file& file);
 
-  class InternalImpl;
-
  private:
+  class InternalImpl;
   std::unique_ptr<InternalImpl> impl;
   CCorporateDashboardHelperMgr manager;
 };
