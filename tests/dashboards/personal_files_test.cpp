@@ -310,3 +310,40 @@ TEST(PersonalFiles, AFailureAtEachRepositoryStepOpensNothingAndNamesTheStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PersonalFiles, CopiedHandlesHoldTheirOwnReference) {
+  FilesWorld w;
+  ASSERT_TRUE(w.save("alice", w.alice.get(), "shared.xml", "text"));
+  zq_file first;
+  w.storage.OpenRead(first, U("alice"), U(""), U("shared.xml"), w.alice.get());
+  ASSERT_TRUE(first.is_open());
+  zq_file second = first;
+  EXPECT_EQ(second.parentId, first.parentId);
+  EXPECT_TRUE(second.readOnly);
+  EXPECT_EQ(w.storage.Close(first), 1u);
+  EXPECT_FALSE(first.is_open());
+  ASSERT_TRUE(second.is_open());
+  std::unique_ptr<OBFixSeq<unsigned char>> text(w.storage.Read(second, 0));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->data()), text->length()), "text");
+  // Opening a handle that holds an object does nothing.
+  w.storage.OpenRead(second, U("alice"), U(""), U("other.xml"), w.alice.get());
+  EXPECT_TRUE(second.is_open());
+}
+
+TEST(PersonalFiles, WithoutInitNothingIsAsked) {
+  FilesWorld w;
+  OVStorageMgr fresh;
+  fresh.setFileProgID(U("LumoraEnterprise.LQPersonalFile"));
+  ASSERT_TRUE(w.save("alice", w.alice.get(), "a.xml", "x"));
+  w.base.repo->activity().clear();
+  EXPECT_EQ(fresh.IsFileExist(U("alice"), U("a.xml"), w.alice.get()), 0u);
+  zq_file file;
+  fresh.OpenWrite(file, U(""), U(""), U("alice"), U("b.xml"), 0, 0, w.alice.get());
+  EXPECT_FALSE(file.is_open());
+  for (const std::string& q : w.base.repo->activity().queryTexts()) EXPECT_EQ(q.find("SI_ALIASNAME"), std::string::npos) << q;
+}
+
+}  // namespace
