@@ -390,13 +390,16 @@ zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, cons
                                              NXSession* session) {
   const zq_utf8string stem(Text(base));
   const zq_utf8string ext(Text(extension));
-  // When every number is taken the last one is given; saving under it then
-  // opens that existing file rather than losing anything.
+  // When every number is taken no name is given: any numbered name would
+  // open an existing file, and a save under it would replace that file.
   zq_utf8string result;
   for (int n = 0; n < kMaxNumbers; ++n) {
-    result = stem + std::to_string(n);
-    const zq_utf8string candidate = result + ext;
-    if (IsFileExist(userName, candidate.utf8(), session) == 0) break;
+    const zq_utf8string numbered = stem + std::to_string(n);
+    const zq_utf8string candidate = numbered + ext;
+    if (IsFileExist(userName, candidate.utf8(), session) == 0) {
+      result = numbered;
+      break;
+    }
   }
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::GetMyNewPageName")) return result;
   if (impl->isObjectExist(Text(userName), title.c_str())) {

@@ -97,8 +97,9 @@ class TESSARAN_API OVStorageMgr {
                  long folderId, NXSession* session);
   unsigned long IsFileExist(const unsigned char* userName, const unsigned char* fileName, NXSession* session);
   void RemoveFile(const unsigned char* userName, const unsigned char* fileName, NXSession* session);
-  // base + the first free number (without the extension); `title` becomes
-  // title + the first free number when it is taken.
+  // base + the first free number from 0 to 999 (without the extension); ""
+  // when all are taken. `title` becomes title + the first free number when
+  // it is taken (and stays as it was when all are taken).
   zq_utf8string GetMyNewPageName(const unsigned char* userName, const unsigned char* base,
                                  const unsigned char* extension, zq_utf8string& title, NXSession* session);
   bool ChangePageName(const unsigned char* userName, const unsigned char* oldName, const unsigned char* newName);
