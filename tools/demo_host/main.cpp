@@ -19,6 +19,7 @@
 #include "dashboard_scene.h"
 #include "document_scene.h"
 #include "scheduling_scene.h"
+#include "storage_scene.h"
 #include "sdk/sdk.h"
 #include "simulated_report_server.h"
 #include "universe_scene.h"
@@ -157,6 +158,7 @@ int main() {
     NXSession first(token.c_str(), true);
     NXSession second(token.c_str(), true);
     PrintIdentity("cached token logon", second);
+    demo::ShowStorage(second, repository);
   }
   std::printf("token logons sent to the platform for two cached requests: %lld\n",
               static_cast<long long>(repository->activity().tokenLogons() - logonsBefore));

@@ -1,0 +1,50 @@
+// The private part of the storage manager: the supervisor's store and
+// enterprise session, the object kind of personal files, and the repository
+// steps of the personal-file members.
+#ifndef TESSARAN_DASHBOARDS_STORAGE_INTERNAL_H
+#define TESSARAN_DASHBOARDS_STORAGE_INTERNAL_H
+
+#include <cstdint>
+#include <vector>
+
+#include "com/com.h"
+#include "sdk/com/session_interfaces.h"
+#include "sdk/com/store_interfaces.h"
+#include "talvoc/zq_utf8string.h"
+#include "tessaran/storage_manager.h"
+
+class NXSession;
+
+class OVStorageMgr::InternalImpl {
+ public:
+  CComPtr<ISInfoStore> infoStore;
+  CComPtr<ISEnterpriseSession> enterpriseSession;
+  zq_utf8string fileProgID;
+
+  // Takes the supervisor session's store and enterprise session; false
+  // without a supervisor.
+  bool init();
+  // The user's personal folder (below 18, named after the user); false when
+  // there is none or the query fails.
+  bool getUserFolder(const char* userName, ISInfoObject** folder);
+  // Whether a personal file titled `title` exists for the user.
+  bool isObjectExist(const char* userName, const char* title);
+  // Renames the user's personal file titled `oldName`; true when there is
+  // nothing to rename.
+  bool changePageName(const char* userName, const unsigned char* oldName, const unsigned char* newName);
+  // Finds (or, with `create`, makes and commits) a personal file below
+  // `folder` or the folder `folderId`. List mode with "mymenu.xml" lists the
+  // other files into the three vectors and finds the personal menu.
+  bool getFile(const unsigned char* title, const unsigned char* fileName, const unsigned char* categoryIds,
+               ISInfoObject* folder, ISInfoObject** object, bool create, int32_t folderId, bool listMode,
+               std::vector<zq_utf8string>* titles, std::vector<zq_utf8string>* fileNames,
+               std::vector<zq_utf8string>* ids, NXSession* session);
+  // Whether the folder `folderId` is the session user's personal folder or
+  // lies below it; always true without a session.
+  bool isOwnFolder(NXSession* session, int32_t folderId);
+  // Whether a member may act for `userName`: always without a session; with
+  // one only when it is the session's own user (a refusal is logged).
+  static bool actsFor(NXSession* session, const unsigned char* userName, const char* member);
+};
+
+#endif  // TESSARAN_DASHBOARDS_STORAGE_INTERNAL_H

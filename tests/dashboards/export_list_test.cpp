@@ -1,0 +1,121 @@
+// Export-list files on the server's disk: names, numbered names, bytes kept
+// whole, hostile names and subfolders refused, concurrent writers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server_folder.h"
+#include "tessaran/storage_manager.h"
+
+namespace {
+
+using dashboard_testing::ServerFolder;
+namespace fs = std::filesystem;
+
+OBFixSeq<unsigned char> Bytes(const std::string& text) {
+  OBFixSeq<unsigned char> seq(static_cast<CORBA_ULong>(text.size()));
+  seq.length(static_cast<CORBA_ULong>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) seq[static_cast<CORBA_ULong>(i)] = static_cast<unsigned char>(text[i]);
+  return seq;
+}
+
+bool Write(const std::string& name, const std::string& sub, const std::string& bytes) {
+  return OVStorageMgr::WriteExportListFile(reinterpret_cast<const unsigned char*>(name.c_str()),
+                                           reinterpret_cast<const unsigned char*>(sub.c_str()), Bytes(bytes));
+}
+
+// Every regular file below `dir`, relative to it.
+std::set<std::string> FilesBelow(const std::string& dir) {
+  std::set<std::string> files;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(dir, ignored); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_regular_file()) files.insert(fs::relative(it->path(), dir).string());
+  }
+  return files;
+}
+
+TEST(ExportList, NamedAndNumberedFilesHoldEveryByte) {
+  ServerFolder server;
+  const std::string withNul("a\0b\r\n\xC3\xA9\0", 8);
+  ASSERT_TRUE(Write("  list.txt \n", " client1 ", withNul));
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("client1") + "/list.txt"), withNul);
+
+  // A second write of the same name replaces the file whole.
+  ASSERT_TRUE(Write("list.txt", "client1", "short"));
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("client1") + "/list.txt"), "short");
+
+  ServerFolder::write(server.exportFolder("client1") + "/exportlist_1", "older");
+  ASSERT_TRUE(Write("", "client1", "new"));
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("client1") + "/exportlist_1"), "older");
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("client1") + "/exportlist_2"), "new");
+  ASSERT_TRUE(Write("   ", "client1", ""));
+  EXPECT_TRUE(fs::exists(server.exportFolder("client1") + "/exportlist_3"));
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("client1") + "/exportlist_3"), "");
+  // No temporary file is left behind.
+  EXPECT_EQ(FilesBelow(server.exportFolder("client1")),
+            (std::set<std::string>{"list.txt", "exportlist_1", "exportlist_2", "exportlist_3"}));
+}
+
+TEST(ExportList, ANameThatCouldLeaveTheFolderIsRefusedAndNothingIsWritten) {
+  struct Case {
+    std::string name, sub;
+  };
+  const std::vector<Case> cases = {
+      {"../../escape", "client1"}, {"..", "client1"},       {".", "client1"},
+      {"/tmp/escape", "client1"},  {"a/b", "client1"},      {"a\\b", "client1"},
+      {"list", ".."},              {"list", "."},           {"list", ""},
+      {"list", "   "},             {"list", "/tmp"},        {"list", "a/b"},
+      {"list", "..\\.."},          {"list", "../client1"},
+  };
+  ServerFolder server;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " in " + c.sub);
+    EXPECT_FALSE(Write(c.name, c.sub, "data"));
+  }
+  EXPECT_TRUE(FilesBelow(server.root()).empty());
+  EXPECT_FALSE(fs::exists("/tmp/escape"));
+}
+
+TEST(ExportList, AllNumberedNamesTakenFailsWithoutOverwriting) {
+  ServerFolder server;
+  for (int n = 1; n <= 999; ++n) {
+    ServerFolder::write(server.exportFolder("full") + "/exportlist_" + std::to_string(n), "kept");
+  }
+  EXPECT_FALSE(Write("", "full", "lost?"));
+  EXPECT_EQ(ServerFolder::read(server.exportFolder("full") + "/exportlist_999"), "kept");
+  EXPECT_FALSE(fs::exists(server.exportFolder("full") + "/exportlist"));
+  EXPECT_EQ(FilesBelow(server.exportFolder("full")).size(), 999u);
+}
+
+TEST(ExportList, AFailedMoveKeepsTheOldFileAndLeavesNoTemporary) {
+  ServerFolder server;
+  // A folder where the file should go: the final move cannot replace it.
+  fs::create_directories(server.exportFolder("c") + "/taken/inside");
+  EXPECT_FALSE(Write("taken", "c", "data"));
+  EXPECT_TRUE(fs::is_directory(server.exportFolder("c") + "/taken/inside"));
+  EXPECT_TRUE(FilesBelow(server.exportFolder("c")).empty());
+}
+
+TEST(ExportList, ConcurrentWritersWithoutANameLandUnderDifferentNames) {
+  ServerFolder server;
+  constexpr int kThreads = 2;
+  constexpr int kEach = 40;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) EXPECT_TRUE(Write("", "shared", "writer" + std::to_string(t) + "-" + std::to_string(i)));
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  std::set<std::string> contents;
+  const std::set<std::string> files = FilesBelow(server.exportFolder("shared"));
+  EXPECT_EQ(files.size(), static_cast<std::size_t>(kThreads * kEach));
+  for (const std::string& f : files) contents.insert(ServerFolder::read(server.exportFolder("shared") + "/" + f));
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kThreads * kEach));  // nothing overwritten
+}
+
+}  // namespace
