@@ -238,7 +238,7 @@ TEST_F(HostLoadTest, ThirtyTwoThreadsOverIiopWhileOneOfTwoServersStops) {
   const Logons logonsBefore = PlatformLogons();
   LoadTally tally;
   RunRounds(plan_, tally, {}, [&](int roundsDone) {
-    if (roundsDone >= Total() / 2 && first->running()) {
+    if (roundsDone == Total() / 2) {
       first->stop();
       tally.markAfter = true;
     }

@@ -212,8 +212,8 @@ void RunRounds(const LoadPlan& plan, LoadTally& tally, const RoundStart& onStart
         watch.round.store(round);
         if (onStart) onStart(t, round);
         RunRound(plan, tally, t, round, watch);
-        ++tally.roundsDone;
-        changed.notify_all();
+        const int done = ++tally.roundsDone;
+        if (onProgress) onProgress(done);
       }
       watch.enter(kFinished);
       {
@@ -224,18 +224,10 @@ void RunRounds(const LoadPlan& plan, LoadTally& tally, const RoundStart& onStart
     });
   }
 
-  int reported = 0;
   std::unique_lock<std::mutex> hold(mutex);
   while (finished < plan.threads) {
-    // Woken by every round's end; the timeout only paces the hang check.
+    // Woken when all threads are done; the timeout paces the hang check.
     changed.wait_for(hold, std::chrono::seconds(1));
-    const int done = tally.roundsDone.load();
-    if (done != reported && onProgress) {
-      reported = done;
-      hold.unlock();
-      onProgress(done);
-      hold.lock();
-    }
     const std::int64_t now = NowMs();
     for (const auto& watch : watches) {
       const int step = watch->step.load();

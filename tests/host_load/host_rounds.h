@@ -92,8 +92,9 @@ struct LoadTally {
 // Called on the worker's thread as each round starts (thread, round), so a
 // test can tag what its server sees.
 using RoundStart = std::function<void(int thread, int round)>;
-// Called on the controlling thread whenever a round ends, with the number of
-// rounds done; lets a test act in the middle of the run.
+// Called as each round ends, on the thread that ran it, with the number of
+// rounds done counting that one (each number is given once); lets a test act
+// at a set point of the run while the other threads go on.
 using Progress = std::function<void(int roundsDone)>;
 
 // Reads `document` once through a new session of `user` (a cached token
