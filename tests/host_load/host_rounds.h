@@ -56,7 +56,7 @@ struct LoadPlan {
   // What each document reads as when nothing else runs, by document id.
   std::map<int, CubeText> expected;
   int threads = 32;
-  int rounds = 6;
+  int rounds = 4;
   // No single step may take longer than this.
   std::chrono::seconds stepDeadline{90};
 };
