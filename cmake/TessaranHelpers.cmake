@@ -11,10 +11,16 @@ function(tessaran_add_subdirectories)
 endfunction()
 
 # tessaran_add_test(<name> SOURCES <files>... LIBS <targets>...)
-# One GoogleTest executable; each TEST becomes its own CTest case.
+# One GoogleTest executable; each TEST becomes its own CTest case. The time
+# limit only stops a hung case; under a sanitizer a case runs several times
+# slower (ThreadSanitizer most), so there it is wider.
 function(tessaran_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(timeout 120)
+  if(TESSARAN_SANITIZE OR TESSARAN_TSAN)
+    set(timeout 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()

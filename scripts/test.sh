@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both product lines, and runs every test:
 # the plain builds of both lines, then both again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the bounded fuzz runs.
+# UndefinedBehaviorSanitizer, then under ThreadSanitizer, then the bounded
+# fuzz runs. Each build's tests count as one suite in the closing total.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,10 +12,22 @@ jobs=$(nproc)
 failed=0
 total_passed=0
 total_failed=0
+
+# ThreadSanitizer: every report is printed (the run goes on after the first),
+# and a process that reported anything exits with 66, which fails its test.
+# The suppressions file takes only races inside third-party libraries.
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=4 suppressions=$root/scripts/tsan-suppressions.txt"
+
 run_suite() {
   local name=$1; shift
   echo "=== $name ==="
-  bash scripts/build.sh "build/$name" "$@"
+  # A tree that does not build fails the run, and the other suites still run
+  # so that the closing total counts every test that could run.
+  if ! bash scripts/build.sh "build/$name" "$@"; then
+    echo "=== $name: build failed ==="
+    failed=1
+    return
+  fi
   local log="build/$name/ctest.log"
   if ! ctest --test-dir "build/$name" -j"$jobs" --output-on-failure --timeout 300 2>&1 | tee "$log"; then
     failed=1
@@ -32,13 +45,15 @@ run_suite() {
 run_suite line64 -DTESSARAN_LINE=64
 run_suite line32 -DTESSARAN_LINE=32 -DTESSARAN_BUILD_BENCH=OFF
 run_suite line64-asan -DTESSARAN_LINE=64 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
+run_suite line64-tsan -DTESSARAN_LINE=64 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
 # The 32-bit line differs from the 64-bit one only where TESSARAN_LINE32 says
-# so; on a small machine its sanitizer pass would push the run past half an
-# hour, so there the 64-bit sanitizer pass stands for both.
+# so; on a small machine its sanitizer passes would push the run past the CI
+# budget, so there the 64-bit sanitizer passes stand for both.
 if [ "$jobs" -ge 4 ] || [ "${TESSARAN_FULL_SANITIZE:-0}" = 1 ]; then
   run_suite line32-asan -DTESSARAN_LINE=32 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
+  run_suite line32-tsan -DTESSARAN_LINE=32 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
 else
-  echo "=== line32-asan skipped on $jobs cores (TESSARAN_FULL_SANITIZE=1 runs it) ==="
+  echo "=== line32-asan and line32-tsan skipped on $jobs cores (TESSARAN_FULL_SANITIZE=1 runs them) ==="
 fi
 
 if [ -x scripts/fuzz.sh ] || [ -f scripts/fuzz.sh ]; then

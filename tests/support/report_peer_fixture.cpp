@@ -135,6 +135,9 @@ void ReportPeer::start(const ReportPeerOptions& options) {
                                         "--lifetime",
                                         std::to_string(options.lifetime.count())};
   if (!options.documents.empty()) arguments.insert(arguments.end(), {"--documents", options.documents});
+  if (!options.document_token_prefix.empty()) {
+    arguments.insert(arguments.end(), {"--token-prefix", options.document_token_prefix});
+  }
   if (options.close_idle_connections) arguments.push_back("--close-idle");
   arguments.insert(arguments.end(), options.orb_options.begin(), options.orb_options.end());
   std::vector<char*> argv;

@@ -28,6 +28,10 @@ struct ReportPeerOptions {
   // A document store directory: the peer then answers as the simulated report
   // server wherever the script gives no reply (see the peer's --documents).
   std::string documents;
+  // With `documents`: what the simulated server's document tokens start with
+  // (empty: its default). Peers registered as servers of one service need
+  // prefixes of their own, as distinct servers never share a token.
+  std::string document_token_prefix;
   // The peer closes connections that stay idle for about a second.
   bool close_idle_connections = false;
   // Further ORB options for the peer, in pairs: {"-ORBmaxGIOPVersion", "1.0"}.

@@ -59,7 +59,7 @@ std::string wrapped(const char* root, const std::string& token, const std::strin
 Server::Server(std::shared_ptr<const DocumentStore> store, ServerOptions options)
     : store_(store ? std::move(store) : std::make_shared<const DocumentStore>()),
       options_(options),
-      sessions_(options.max_open_documents),
+      sessions_(options.max_open_documents, options.document_token_prefix),
       next_document_id_(options.first_saved_document_id) {}
 
 void Server::require_instance() const {

@@ -38,6 +38,10 @@ struct ServerOptions {
   std::size_t max_open_documents = 1000;
   // The repository id the first document saved to the repository gets.
   std::int32_t first_saved_document_id = 90001;
+  // What every document token starts with. Servers that stand for one
+  // another need prefixes of their own: a token one of them issued must never
+  // name a document on another.
+  std::string document_token_prefix = "T-";
 };
 
 // A save or send as the server received it, for tests to look at.

@@ -1,6 +1,7 @@
 #include "report_sim/sessions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "report_sim/status.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 }  // namespace
 
-Sessions::Sessions(std::size_t max_open_documents)
-    : max_open_documents_(std::max<std::size_t>(1, max_open_documents)) {}
+Sessions::Sessions(std::size_t max_open_documents, std::string token_prefix)
+    : max_open_documents_(std::max<std::size_t>(1, max_open_documents)),
+      token_prefix_(std::move(token_prefix)) {}
 
 void Sessions::open_instance(const std::string& session_id) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -51,7 +53,7 @@ std::size_t Sessions::instance_count() const {
   return instances_.size();
 }
 
-std::string Sessions::issue_token() { return "T-" + std::to_string(next_token_++); }
+std::string Sessions::issue_token() { return token_prefix_ + std::to_string(next_token_++); }
 
 void Sessions::drop_oldest() {
   while (documents_.size() > max_open_documents_) {

@@ -29,7 +29,8 @@ class Sessions {
  public:
   // At most `max_open_documents` documents stay open: the client never closes
   // what its reads open, so those opened or changed longest ago are dropped.
-  explicit Sessions(std::size_t max_open_documents);
+  // Document tokens are `token_prefix` and a number.
+  explicit Sessions(std::size_t max_open_documents, std::string token_prefix = "T-");
 
   void open_instance(const std::string& session_id);
   // Closes the instance of this session id, or with an empty key the most
@@ -62,6 +63,7 @@ class Sessions {
   };
 
   const std::size_t max_open_documents_;
+  const std::string token_prefix_;
   mutable std::mutex mutex_;
   std::vector<std::string> instances_;
   std::map<std::uint64_t, Entry> documents_;               // by last change, oldest first

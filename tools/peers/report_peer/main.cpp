@@ -6,7 +6,7 @@
 //
 // Usage
 //   report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE]
-//               [--documents DIR] [--ready-fd N] [--close-idle]
+//               [--documents DIR] [--token-prefix TEXT] [--ready-fd N] [--close-idle]
 //               [--lifetime SECONDS] [-ORB<option> VALUE]...
 //
 //   --ior FILE        where to write the report-server object's IOR (one line).
@@ -20,6 +20,9 @@
 //                     store (operations it does not simulate fail with its "not
 //                     simulated" answer). Faults and delays of the script apply
 //                     as before. The store's format: report_sim/documents/README.md.
+//   --token-prefix T  with --documents: the simulated server's document tokens
+//                     start with T instead of "T-" (peers that stand in for one
+//                     another must never issue the same token).
 //   --ready-fd N      a descriptor to write one byte to, then close, once every
 //                     IOR file is written and the objects take calls.
 //   --close-idle      close connections idle for about a second
@@ -126,6 +129,7 @@ struct Options {
   std::string log_file;
   std::string script_file;
   std::string documents_directory;
+  std::string token_prefix;
   int ready_fd = -1;
   bool close_idle = false;
   unsigned lifetime_seconds = 0;
@@ -136,7 +140,8 @@ struct Options {
   std::cerr
       << "report_peer: " << problem << "\n"
       << "usage: report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE] [--documents DIR]\n"
-      << "                   [--ready-fd N] [--close-idle] [--lifetime SECONDS] [-ORB<option> VALUE]...\n";
+      << "                   [--token-prefix TEXT] [--ready-fd N] [--close-idle] [--lifetime SECONDS] "
+         "[-ORB<option> VALUE]...\n";
   std::exit(2);
 }
 
@@ -165,6 +170,9 @@ Options parse_options(int argc, char** argv) {
       options.script_file = value();
     } else if (option == "--documents") {
       options.documents_directory = value();
+    } else if (option == "--token-prefix") {
+      options.token_prefix = value();
+      if (options.token_prefix.empty()) usage("empty value for " + option);
     } else if (option == "--ready-fd") {
       options.ready_fd = static_cast<int>(parse_unsigned(option, value()));
     } else if (option == "--close-idle") {
@@ -198,12 +206,15 @@ std::unique_ptr<report_peer::Script> load_script(const std::string& path) {
 }
 
 // The simulated report server over the store in `directory`; null without one.
-std::unique_ptr<report_sim::Server> load_simulator(const std::string& directory) {
+std::unique_ptr<report_sim::Server> load_simulator(const std::string& directory,
+                                                   const std::string& token_prefix) {
   if (directory.empty()) return nullptr;
   try {
     auto store = std::make_shared<const report_sim::DocumentStore>(
         report_sim::DocumentStore::load_directory(directory));
-    return std::make_unique<report_sim::Server>(store);
+    report_sim::ServerOptions server_options;
+    if (!token_prefix.empty()) server_options.document_token_prefix = token_prefix;
+    return std::make_unique<report_sim::Server>(store, server_options);
   } catch (const report_sim::StoreError& error) {
     std::cerr << "report_peer: the document store: " << error.what() << std::endl;
     std::exit(2);
@@ -226,7 +237,8 @@ void write_whole_file(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   std::unique_ptr<report_peer::Script> script = load_script(options.script_file);
-  std::unique_ptr<report_sim::Server> simulator = load_simulator(options.documents_directory);
+  std::unique_ptr<report_sim::Server> simulator =
+      load_simulator(options.documents_directory, options.token_prefix);
 
   if (options.lifetime_seconds > 0) alarm(options.lifetime_seconds);
   signal(SIGPIPE, SIG_IGN);
