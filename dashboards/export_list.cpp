@@ -125,7 +125,7 @@ bool OVStorageMgr::WriteExportListFile(const unsigned char* name, const unsigned
   if (!folder.valid()) return Refuse("cannot open the export-list subfolder");
 
   std::string temporary;
-  const unsigned char* bytes = data.length() == 0 ? nullptr : data.data() + data.offset();
+  const unsigned char* bytes = data.length() == 0 ? nullptr : data.data();
   if (!WriteTemporary(folder.get(), bytes, data.length(), temporary)) {
     return Refuse("cannot write the export list");
   }

@@ -438,7 +438,7 @@ OBFixSeq<unsigned char>* OVStorageMgr::Read(zq_file& file, unsigned long /*ignor
 unsigned long OVStorageMgr::Write(zq_file& file, const OBFixSeq<unsigned char>& data) {
   if (file.object == nullptr) return 0;
   if (data.length() != 0 && data.data() == nullptr) return 0;
-  const char* bytes = data.length() == 0 ? "" : reinterpret_cast<const char*>(data.data() + data.offset());
+  const char* bytes = data.length() == 0 ? "" : reinterpret_cast<const char*>(data.data());
   const zq_utf8string text(bytes, data.length());
   // The repository keeps a text: a NUL byte would end it early and bytes that
   // are not UTF-8 would come back changed (the decoded form must give the

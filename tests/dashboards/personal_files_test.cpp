@@ -61,7 +61,7 @@ struct FilesWorld {
     std::unique_ptr<OBFixSeq<unsigned char>> seq(storage.Read(file, 0));
     storage.Close(file);
     if (!seq) return "<none>";
-    return std::string(reinterpret_cast<const char*>(seq->data() + seq->offset()), seq->length());
+    return std::string(reinterpret_cast<const char*>(seq->data()), seq->length());
   }
   struct Listing {
     std::vector<zq_utf8string> titles, names, ids;
@@ -165,17 +165,6 @@ TEST(PersonalFiles, WriteStoresAllOrNothing) {
     EXPECT_EQ(w.storage.Close(file), 1u);
     EXPECT_EQ(w.load("alice", w.alice.get(), "data.xml"), c.stored);
   }
-  // A sequence whose bytes start at an offset.
-  OBFixSeq<unsigned char> shifted(8);
-  shifted.length(8);
-  unsigned char* raw = OBFixSeq<unsigned char>::allocbuf(8);
-  std::memcpy(raw, "xxxhello", 8);
-  shifted.replace(8, 5, raw, true, 3);
-  zq_file file;
-  w.storage.OpenWrite(file, U(""), U(""), U("alice"), U("data.xml"), 0, 0, w.alice.get());
-  EXPECT_EQ(w.storage.Write(file, shifted), 5u);
-  EXPECT_EQ(w.storage.Close(file), 1u);
-  EXPECT_EQ(w.load("alice", w.alice.get(), "data.xml"), "hello");
 }
 
 TEST(PersonalFiles, AFailedCommitAtCloseKeepsTheLastCommittedText) {

@@ -48,7 +48,7 @@ void PersonalFile(OVStorageMgr& storage, NXSession& user) {
   storage.Close(reader);
   if (text) {
     std::printf("  read back: %.*s\n", static_cast<int>(text->length()),
-                reinterpret_cast<const char*>(text->data() + text->offset()));
+                reinterpret_cast<const char*>(text->data()));
   }
 }
 
