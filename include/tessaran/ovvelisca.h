@@ -23,6 +23,7 @@
 #ifndef TESSARAN_OVVELISCA_H
 #define TESSARAN_OVVELISCA_H
 
+#include "tessaran/export.h"
 #include <cstddef>
 #include <mutex>
 
@@ -30,7 +31,7 @@
 #include "talvoc/zq_utf8string.h"
 #include "tessaran/cube.h"
 
-class OVVelisca {
+class TESSARAN_API OVVelisca {
  public:
   // Bytes of the logon token the client keeps (the last byte is the NUL).
   static constexpr std::size_t kLogonTokenSize = 256;
