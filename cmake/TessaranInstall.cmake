@@ -33,7 +33,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ ${TESSARAN_GENERATED_INCLUDE_DI
   FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ ${PROJECT_SOURCE_DIR}/idl/
   DESTINATION ${include_root} COMPONENT development
-  FILES_MATCHING PATTERN "*.h" PATTERN "test_hooks.h" EXCLUDE PATTERN "testing" EXCLUDE)
+  FILES_MATCHING PATTERN "*.h")
 
 # The package: one config for both lines, one targets file per line.
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tessaranConfig.cmake.in
@@ -63,3 +63,17 @@ install(FILES ${PROJECT_BINARY_DIR}/package/${line}.pc
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/USING.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development OPTIONAL)
+
+# The simulated report server (the omniORB peer serving the simulated report
+# server over IIOP on 127.0.0.1) and its sample data, so that a host can try
+# the library end to end from the installed package alone (docs/USING.md).
+# Shared by both lines: it links nothing of either.
+if(TARGET report_peer)
+  install(PROGRAMS $<TARGET_FILE:report_peer> DESTINATION ${CMAKE_INSTALL_BINDIR}
+    RENAME tessaran-report-server COMPONENT tools)
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/report_sim/documents/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/tessaran/documents COMPONENT tools
+  FILES_MATCHING PATTERN "*.xml")
+install(FILES ${PROJECT_SOURCE_DIR}/platform/sdk/sample/sample_repository.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/tessaran COMPONENT tools)
