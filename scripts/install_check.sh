@@ -35,20 +35,21 @@ if [ "${1:-}" = "--across" ]; then
   copy_example
   probe=$work/host/line_probe.cpp
   printf '#include "tessaran/cube.h"\nint main() { sCube cube; cube.reset(); return 0; }\n' > "$probe"
-  inc64="-I$prefix/include/tessaran"
-  inc32="-I$prefix/include/tessaran32 -DTESSARAN_LINE32=1"
-  # Headers of one line, library of the other: the link must fail.
-  # shellcheck disable=SC2086
-  if g++ -std=c++17 $inc64 "$probe" -L"$prefix/lib" -ltessaran32 -o "$work/mixed" 2> "$work/mixed.log"; then
+  pc() { PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config "$@"; }
+  # Headers of one line, libraries of the other: the link must fail.
+  # shellcheck disable=SC2046
+  if g++ -std=c++17 $(pc --cflags tessaran) "$probe" $(pc --libs tessaran32) -o "$work/mixed" 2> "$work/mixed.log"; then
     echo "FAILED: a program with the 64-bit line's headers linked against libtessaran32"; exit 1
   fi
   grep -q "line64_abi" "$work/mixed.log" || { cat "$work/mixed.log"; echo "FAILED: the link failed for another reason"; exit 1; }
   # Built right, then run with the other line's library in its place: the
   # loader must refuse it.
-  # shellcheck disable=SC2086
-  g++ -std=c++17 $inc32 "$probe" -L"$prefix/lib" -ltessaran32 -o "$work/probe32"
+  # shellcheck disable=SC2046
+  g++ -std=c++17 $(pc --cflags tessaran32) "$probe" $(pc --libs tessaran32) -o "$work/probe32"
   mkdir -p "$work/swapped"
-  for f in "$prefix"/lib/libtessaran-*.so.0 "$prefix"/lib/libtessaran.so.0; do ln -s "$f" "$work/swapped/"; done
+  for f in "$prefix"/lib/libtessaran32-platform-*.so.0 "$prefix"/lib/libtessaran-platform-*.so.0; do
+    ln -s "$f" "$work/swapped/"
+  done
   ln -s "$prefix/lib/libtessaran.so.0" "$work/swapped/libtessaran32.so.0"
   if LD_LIBRARY_PATH="$work/swapped" "$work/probe32" 2> "$work/swapped.log"; then
     echo "FAILED: a program built for libtessaran32 ran with libtessaran in its place"; exit 1
