@@ -12,6 +12,7 @@ jobs=$(nproc)
 failed=0
 total_passed=0
 total_failed=0
+total_skipped=0
 
 # ThreadSanitizer: every report is printed (the run goes on after the first),
 # and a process that reported anything exits with 66, which fails its test.
@@ -38,12 +39,31 @@ run_suite() {
   if [ -z "$line" ]; then failed=1; return; fi
   f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   n=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
-  total_passed=$((total_passed + n - f))
+  # Skipped tests count in ctest's total but did not pass.
+  local s
+  s=$(grep -cE "^[[:space:]]*[0-9]+ - .*\(Skipped\)$" "$log" || true)
+  total_passed=$((total_passed + n - f - s))
   total_failed=$((total_failed + f))
+  total_skipped=$((total_skipped + s))
+}
+
+# One check that is not a CTest case, counted like one.
+run_check() {
+  local name=$1; shift
+  echo "=== $name ==="
+  if "$@"; then
+    total_passed=$((total_passed + 1))
+  else
+    total_failed=$((total_failed + 1))
+    failed=1
+  fi
 }
 
 run_suite line64 -DTESSARAN_LINE=64
 run_suite line32 -DTESSARAN_LINE=32 -DTESSARAN_BUILD_BENCH=OFF
+# Both lines installed into one prefix: neither line's programs link or load
+# against the other's library.
+run_check install-across-lines bash scripts/install_check.sh --across build/line64 build/line32
 run_suite line64-asan -DTESSARAN_LINE=64 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
 run_suite line64-tsan -DTESSARAN_LINE=64 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
 # The 32-bit line differs from the 64-bit one only where TESSARAN_LINE32 says
@@ -57,10 +77,18 @@ else
 fi
 
 if [ -x scripts/fuzz.sh ] || [ -f scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh || failed=1
+  # Only the fuzzers' summary lines reach the console; the whole run is kept.
+  fuzz_status=0
+  bash scripts/fuzz.sh > build/fuzz.log 2>&1 || fuzz_status=$?
+  grep -E "^(=== |fuzz: |Done [0-9]+ runs)" build/fuzz.log || true
+  if [ "$fuzz_status" -ne 0 ]; then
+    failed=1
+    echo "fuzz: failed; the end of build/fuzz.log:"
+    tail -n 60 build/fuzz.log
+  fi
 fi
 
-echo "tests: $total_passed passed, $total_failed failed"
+echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi

@@ -4,12 +4,13 @@
 #ifndef TESSARAN_ANALYTIC_INFO_H
 #define TESSARAN_ANALYTIC_INFO_H
 
+#include "tessaran/export.h"
 #include <vector>
 
 #include "talvoc/zq_utf8string.h"
 #include "tessaran/repository_records.h"
 
-class AnalyticImportInfo {
+class TESSARAN_API AnalyticImportInfo {
  public:
   AnalyticImportInfo() = default;
   AnalyticImportInfo(const AnalyticImportInfo&) = default;
@@ -33,7 +34,7 @@ class AnalyticImportInfo {
   bool unvBased = false;
 };
 
-class AnalyticExportInfo {
+class TESSARAN_API AnalyticExportInfo {
  public:
   AnalyticExportInfo() = default;
   ~AnalyticExportInfo() = default;

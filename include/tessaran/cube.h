@@ -10,6 +10,7 @@
 #ifndef TESSARAN_CUBE_H
 #define TESSARAN_CUBE_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -20,7 +21,7 @@
 
 // One header entry: a dimension column is {caption, false, 6}, a measure
 // column {caption, true, 0}. `reserved` is never given a value (0).
-struct sCubeColumn {
+struct TESSARAN_API sCubeColumn {
   static constexpr int32_t kDimensionType = 6;
   static constexpr int32_t kMeasureType = 0;
 
@@ -37,7 +38,7 @@ struct sCubeColumn {
 // One cell: a text cell (kind 0) or a number cell (kind 1). A default cell
 // holds no value (`empty` true, kind 0, number 0). `date` is never set by the
 // library.
-struct sCubeCell {
+struct TESSARAN_API sCubeCell {
   static constexpr int32_t kText = 0;
   static constexpr int32_t kNumber = 1;
 
@@ -54,7 +55,7 @@ struct sCubeCell {
 
 using sCubeRow = std::vector<sCubeCell>;
 
-struct sCube {
+struct TESSARAN_API sCube {
   sCube() = default;
   ~sCube() = default;  // the same as clear()
   // The cube's vectors belong to it alone: a cube moves, it is never copied.

@@ -3,6 +3,7 @@
 #ifndef TESSARAN_DICT_OBJECT_H
 #define TESSARAN_DICT_OBJECT_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -10,7 +11,7 @@
 
 #include "talvoc/zq_utf8string.h"
 
-struct sDictObject {
+struct TESSARAN_API sDictObject {
   static constexpr int32_t kDimension = 0;
   static constexpr int32_t kMeasure = 1;
 

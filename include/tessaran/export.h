@@ -1,5 +1,6 @@
 // Marks what a host may call: the classes and functions of the library's
-// published surface. Everything else stays inside the shared object.
+// published surface. Everything else stays inside the shared object, which is
+// built with hidden visibility by default.
 #pragma once
 
 #if defined(__GNUC__)
@@ -7,3 +8,5 @@
 #else
 #define TESSARAN_API
 #endif
+
+#include "tessaran/config.h"

@@ -7,13 +7,14 @@
 #ifndef TESSARAN_ITRWLOCK_H
 #define TESSARAN_ITRWLOCK_H
 
+#include "tessaran/export.h"
 #include <pthread.h>
 
 #include <memory>
 
 // A lock as callers see it. Every operation returns the result of the
 // underlying call: 0 on success.
-class ITSyncObject {
+class TESSARAN_API ITSyncObject {
  public:
   virtual int lock() = 0;     // wait for the lock
   virtual int tryLock() = 0;  // take it only if it is free at once
@@ -25,7 +26,7 @@ class ITSyncObject {
 };
 
 // Not recursive: no caller takes a view of a lock its own thread already holds.
-class ITRWLock {
+class TESSARAN_API ITRWLock {
  public:
   class ITRLock final : public ITSyncObject {
    public:
@@ -67,7 +68,7 @@ class ITRWLock {
 
 // Holds a view for a scope. A null object is nothing to lock. unlock() may be
 // called early (before a long step); the destructor then does nothing more.
-class ScopedSyncLock {
+class TESSARAN_API ScopedSyncLock {
  public:
   explicit ScopedSyncLock(ITSyncObject* object);
   ~ScopedSyncLock() { unlock(); }

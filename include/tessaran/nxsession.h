@@ -24,6 +24,7 @@
 #ifndef TESSARAN_NXSESSION_H
 #define TESSARAN_NXSESSION_H
 
+#include "tessaran/export.h"
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -58,7 +59,7 @@ enum ApplicationObjectType : int32_t {
   ApplicationObjectTamsor = 3,
 };
 
-class NXSession {
+class TESSARAN_API NXSession {
  public:
   // ---- Construction ---------------------------------------------------------
   // Password logon. Never throws for a refused logon: the session is simply

@@ -23,6 +23,7 @@
 #ifndef TESSARAN_OVVELISCA_H
 #define TESSARAN_OVVELISCA_H
 
+#include "tessaran/export.h"
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -36,7 +37,7 @@
 class NXSession;
 struct Universe;
 
-class OVVelisca {
+class TESSARAN_API OVVelisca {
  public:
   // Bytes of the logon token the client keeps (the last byte is the NUL).
   static constexpr std::size_t kLogonTokenSize = 256;

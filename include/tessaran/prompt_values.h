@@ -3,13 +3,14 @@
 #ifndef TESSARAN_PROMPT_VALUES_H
 #define TESSARAN_PROMPT_VALUES_H
 
+#include "tessaran/export.h"
 #include <map>
 
 #include "talvoc/zq_utf8string.h"
 #include "tessaran/repository_records.h"
 
 // XML form: <UNV_PROMP_LIST><UNV_PROMPT NAME="..." VALUE="..."/>...</UNV_PROMP_LIST>
-class UnvPromptValues : public std::map<zq_utf8string, zq_utf8string, StrLess> {
+class TESSARAN_API UnvPromptValues : public std::map<zq_utf8string, zq_utf8string, StrLess> {
  public:
   // Replaces `xml` with the entries in key order.
   void ToXML(zq_utf8string& xml) const;
@@ -25,7 +26,7 @@ class UnvPromptValues : public std::map<zq_utf8string, zq_utf8string, StrLess> {
   static const zq_utf8string propVALUE;
 };
 
-class OVPromptsInfo : public std::map<zq_utf8string, zq_utf8string> {
+class TESSARAN_API OVPromptsInfo : public std::map<zq_utf8string, zq_utf8string> {
  public:
   // The tab form is not used by this library: an empty text, and no change.
   zq_utf8string ToTabString() { return zq_utf8string(); }

@@ -18,6 +18,7 @@
 #ifndef TESSARAN_REPORT_PARSERS_H
 #define TESSARAN_REPORT_PARSERS_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,7 +34,7 @@
 // sorted by caption (byte order), whatever the order of the COLUMN elements.
 // Each ROW gives one row in that column order; a missing value or "#EMPTY"
 // gives an empty cell (a dimension cell keeps the text "#EMPTY").
-class DPparser : public VSKBasis {
+class TESSARAN_API DPparser : public VSKBasis {
  public:
   // The text of a stop for a COLUMN whose NAME no dictionary object carries.
   static constexpr const char* kUnknownColumn = "Unknown column";
@@ -59,7 +60,7 @@ class DPparser : public VSKBasis {
 // Collects the dictionary (dimensions and measures, in document order), then
 // fills rows: in each TABLEROW, the first |dimensions| CONTENT texts become
 // text cells and every later one a number cell.
-class DocDataparser : public VSKBasis {
+class TESSARAN_API DocDataparser : public VSKBasis {
  public:
   explicit DocDataparser(sCube& target);
   ~DocDataparser() override;
@@ -87,7 +88,7 @@ class DocDataparser : public VSKBasis {
 // checks that the report is exactly one vertical table and lists its columns;
 // in data mode it skips the first TABLEROW of its life (the header row) and
 // places each later CONTENT at its column object's `index`.
-class DocViewparser : public VSKBasis {
+class TESSARAN_API DocViewparser : public VSKBasis {
  public:
   explicit DocViewparser(sCube& target);
   ~DocViewparser() override;

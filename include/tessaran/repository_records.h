@@ -6,6 +6,7 @@
 #ifndef TESSARAN_REPOSITORY_RECORDS_H
 #define TESSARAN_REPOSITORY_RECORDS_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +44,7 @@ enum DocumentType : int32_t {
 };
 
 // A category: `path` is the "/"-joined path ending with its own name.
-struct CategoryS {
+struct TESSARAN_API CategoryS {
   CategoryS(int32_t id, const zq_utf8string& name, int32_t parentId, const zq_utf8string& path)
       : id(id), name(name), parentId(parentId), path(path) {}
 
@@ -54,7 +55,7 @@ struct CategoryS {
 };
 
 // A repository folder.
-struct Folder {
+struct TESSARAN_API Folder {
   Folder(int32_t id, const zq_utf8string& name, int32_t parentId) : id(id), name(name), parentId(parentId) {}
 
   int32_t id;
@@ -64,7 +65,7 @@ struct Folder {
 
 // A repository document as the listings describe it and the publishing
 // members read it.
-struct Document {
+struct TESSARAN_API Document {
   int32_t id = -1;  // -1: not stored yet
   zq_utf8string cuid;
   RepoType repoType = RepoTypeCorporate;
@@ -86,7 +87,7 @@ struct Document {
 
 // The area as the host stores it in AnalyticImportInfo. It numbers the
 // areas differently from RepoType; nothing converts between the two.
-class RepoTypeHelper {
+class TESSARAN_API RepoTypeHelper {
  public:
   enum RepoType : int32_t {
     None = 1,
@@ -113,7 +114,7 @@ class RepoTypeHelper {
 };
 
 // Orders the library's maps of texts by the tool library's UTF-8 comparison.
-struct StrLess {
+struct TESSARAN_API StrLess {
   bool operator()(const zq_utf8string& a, const zq_utf8string& b) const;
 };
 

@@ -3,12 +3,13 @@
 #ifndef TESSARAN_UNIVERSE_H
 #define TESSARAN_UNIVERSE_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 #include <ctime>
 
 #include "talvoc/zq_utf8string.h"
 
-struct Universe {
+struct TESSARAN_API Universe {
   Universe() = default;
   explicit Universe(const zq_utf8string& cuid) : cuid(cuid) {}
   // The time is widened with its sign; description stays empty.

@@ -2,11 +2,12 @@
 #ifndef TESSARAN_USER_RECORD_H
 #define TESSARAN_USER_RECORD_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 
 #include "talvoc/zq_utf8string.h"
 
-struct UserI {
+struct TESSARAN_API UserI {
   UserI(const zq_utf8string& name, int32_t reserved, const zq_utf8string& cuid, int32_t id)
       : name(name), reserved(reserved), cuid(cuid), id(id) {}
 

@@ -4,12 +4,13 @@
 #ifndef TESSARAN_VSK_BASIS_H
 #define TESSARAN_VSK_BASIS_H
 
+#include "tessaran/export.h"
 #include <cstdint>
 
 #include "lqxmlparser/xml_basis.h"
 #include "talvoc/zq_utf8string.h"
 
-class VSKBasis : public XMLBasis {
+class TESSARAN_API VSKBasis : public XMLBasis {
  public:
   // The ids getTagType gives for the element names of report-server answers;
   // any other name gives XMLBasis::kUnknownTag.

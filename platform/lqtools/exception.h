@@ -10,6 +10,8 @@
 #ifndef LQTOOLS_EXCEPTION_H
 #define LQTOOLS_EXCEPTION_H
 
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
+
 #ifdef TESSARAN_LINE32
 
 #include <exception>

@@ -14,6 +14,7 @@
 
 #include "lqtools/process_lifetime.h"
 #include "lqtools/unique_fd.h"
+#include "settings/settings.h"
 
 namespace lqtools {
 namespace {
@@ -99,26 +100,26 @@ void writeAll(int fd, const std::string& bytes) {
 }
 
 int levelsFromSetting() {
-  const char* setting = std::getenv("TESSARAN_LOG_LEVELS");
-  if (setting == nullptr || *setting == '\0') return kDefaultLogLevels;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(setting, &end, 0);
-  if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX) {
-    static const char kWarning[] =
-        "tessaran log: TESSARAN_LOG_LEVELS is not a level mask; using the default\n";
-    writeAll(STDERR_FILENO, kWarning);
+  namespace settings = tessaran::settings;
+  try {
+    const auto value = settings::Number(settings::kLogLevels, 0, INT_MAX, "level bits (a mask)", true);
+    return value ? static_cast<int>(*value) : kDefaultLogLevels;
+  } catch (const settings::SettingError& e) {
+    // The log cannot refuse to start; it says why it keeps its default.
+    writeAll(STDERR_FILENO, std::string("tessaran log: ") + e.what() + "; using the default levels\n");
     return kDefaultLogLevels;
   }
-  return static_cast<int>(value);
 }
 
 int openLogFile() {
-  const char* path = std::getenv("TESSARAN_LOG_FILE");
-  if (path == nullptr || *path == '\0') return -1;
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const auto path = tessaran::settings::Text(tessaran::settings::kLogFile);
+  if (!path) return -1;
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
-    writeAll(STDERR_FILENO, "tessaran log: cannot open TESSARAN_LOG_FILE; writing to standard error\n");
+    writeAll(STDERR_FILENO, "tessaran log: " +
+                                tessaran::settings::MalformedMessage(tessaran::settings::kLogFile, *path,
+                                                                     "a file the log can append to") +
+                                "; writing to standard error\n");
   }
   return fd;
 }

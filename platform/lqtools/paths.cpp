@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "lqtools/log.h"
 #include "lqtools/process_lifetime.h"
 #include "lqtools/unique_fd.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -43,11 +45,20 @@ bool serverDir(std::string& dir) {
     dir = o.dir;
   }
   if (dir.empty()) {
-    const char* setting = std::getenv("TESSARAN_SERVER_DIR");
+    namespace settings = tessaran::settings;
+    std::optional<std::string> setting;
+    try {
+      setting = settings::AbsolutePath(settings::kServerDir);
+    } catch (const settings::SettingError& e) {
+      // A relative server directory would depend on the host's working
+      // directory: it is refused, and nothing falls back to the defaults.
+      PXLogError(lqtools::kLogLevelStandard, "ServerDir", "%s", e.what());
+      return false;
+    }
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (setting != nullptr && *setting != '\0') {
-      dir = setting;
+    if (setting) {
+      dir = *setting;
     } else if (dataHome != nullptr && isAbsolute(dataHome)) {
       dir = std::string(dataHome) + "/tessaran/server";
     } else if (home != nullptr && isAbsolute(home)) {

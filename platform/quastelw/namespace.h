@@ -6,6 +6,8 @@
 #ifndef QUASTELW_NAMESPACE_H
 #define QUASTELW_NAMESPACE_H
 
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
+
 #ifdef TESSARAN_LINE32
 #define QUASTEL_NS Quastel400
 #else

@@ -1,6 +1,8 @@
 // quastelw: the base library, as this library uses it.
 //
 // Everything lives in the namespace QUASTEL_NS: Quastel500 on the 64-bit
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
+
 // line, Quastel400 on the 32-bit line (TESSARAN_LINE32). Wide text is UTF-16
 // (char16_t); the system code page is UTF-8. What each type promises:
 //

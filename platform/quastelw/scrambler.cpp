@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quastelw/file.h"
+#include "settings/settings.h"
 #include "talvoc/utf_codec.h"
 
 namespace QUASTEL_NS {
@@ -85,20 +86,42 @@ KeyOverride& keyOverride() {
   return slot;
 }
 
-bool loadKeyFromFile(const char* fileName, SecretBytes& key) {
-  SWCharString path;
+namespace settings = tessaran::settings;
+
+constexpr const char kKeyExpected[] = "64 hex digits (a 256-bit key)";
+
+// The key in the file the setting names: 64 hex digits, white space around
+// them allowed. Every buffer that held the file's bytes is wiped.
+bool loadKeyFromFile(const std::string& fileName, SecretBytes& key) {
   std::string content;
-  if (!path.copyFrom(fileName) || !SFile::readAll(path, content)) return false;
+  settings::ReadFile(settings::kSecretKeyFile, fileName, settings::kMaxKeyFileBytes, content, /*secret=*/true);
   const char* const whiteSpace = " \t\r\n";
   const std::size_t first = content.find_first_not_of(whiteSpace);
   const std::size_t last = content.find_last_not_of(whiteSpace);
   const bool parsed =
       first != std::string::npos && parseHexKey(content.data() + first, last - first + 1, key);
-  if (!content.empty()) OPENSSL_cleanse(&content[0], content.size());
-  return parsed;
+  settings::Wipe(content);
+  if (!parsed) {
+    throw settings::SettingError(settings::kSecretKeyFile,
+                                 settings::MalformedMessage(settings::kSecretKeyFile, fileName,
+                                                            std::string("a file holding ") + kKeyExpected));
+  }
+  return true;
 }
 
-// The key currently in force, into `key`; false when there is none.
+bool loadKeyFromSettings(SecretBytes& key) {
+  if (const char* hex = std::getenv(settings::kSecretKey); hex != nullptr && *hex != '\0') {
+    if (parseHexKey(hex, std::strlen(hex), key)) return true;
+    throw settings::SettingError(settings::kSecretKey,
+                                 settings::MalformedMessage(settings::kSecretKey, "", kKeyExpected, /*secret=*/true));
+  }
+  if (const auto file = settings::Text(settings::kSecretKeyFile)) return loadKeyFromFile(*file, key);
+  return false;
+}
+
+// The key currently in force, into `key`; false when there is none. A key
+// setting that is malformed, or names a file that cannot be read, is reported
+// (once per reason) and leaves no key: nothing is encrypted or decrypted.
 bool loadKey(SecretBytes& key) {
   {
     KeyOverride& slot = keyOverride();
@@ -108,9 +131,12 @@ bool loadKey(SecretBytes& key) {
       return true;
     }
   }
-  if (const char* hex = std::getenv("TESSARAN_SECRET_KEY")) return parseHexKey(hex, std::strlen(hex), key);
-  if (const char* file = std::getenv("TESSARAN_SECRET_KEY_FILE")) return loadKeyFromFile(file, key);
-  return false;
+  try {
+    return loadKeyFromSettings(key);
+  } catch (const settings::SettingError& e) {
+    settings::ReportOnce(e.what());
+    return false;
+  }
 }
 
 std::string encodeBase64(const std::vector<unsigned char>& bytes) {

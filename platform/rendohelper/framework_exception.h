@@ -18,6 +18,7 @@
 #ifndef RENDOHELPER_FRAMEWORK_EXCEPTION_H
 #define RENDOHELPER_FRAMEWORK_EXCEPTION_H
 
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

@@ -6,6 +6,8 @@
 #ifndef RENDOHELPER_NAMESPACE_H
 #define RENDOHELPER_NAMESPACE_H
 
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
+
 #ifdef TESSARAN_LINE32
 #define RENDO_NS Rendolibhelper400
 #else

@@ -1,6 +1,8 @@
 // rendohelper: the client framework the library is written against
 // (libRendoHelperw). Everything lives in the namespace RENDO_NS:
 // Rendolibhelper500 on the 64-bit line, Rendolibhelper400 on the 32-bit line
+#include "tessaran/line.h"  // fixes TESSARAN_LINE32 for every includer
+
 // (TESSARAN_LINE32). Wide text is QUASTEL_NS::SWCharString / char16_t. What
 // each type promises:
 //

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "lqtools/log.h"
 #include "norvex/except/corba_exception.h"
 #include "norvex/object/corba_orb.h"
+#include "settings/settings.h"
 
 namespace RENDO_NS {
 namespace {
@@ -82,27 +84,25 @@ void ReportRejected(const char* origin, const std::string& text, const ServerReg
 }
 
 ServerRegistry::References FromSetting(const std::string& serverName) {
-  const char* list = std::getenv(ServerRegistry::kListSetting);
-  if (list == nullptr) return {};
-  const std::string text(list);
-  const ServerRegistry::Parsed parsed = ServerRegistry::parseList(text);
-  ReportRejected(ServerRegistry::kListSetting, text, parsed);
+  const std::optional<std::string> text = tessaran::settings::Text(ServerRegistry::kListSetting);
+  if (!text) return {};
+  const ServerRegistry::Parsed parsed = ServerRegistry::parseList(*text);
+  ReportRejected(ServerRegistry::kListSetting, *text, parsed);
   const auto found = parsed.servers.find(serverName);
   return found == parsed.servers.end() ? ServerRegistry::References() : found->second;
 }
 
 ServerRegistry::References FromFile(const std::string& serverName) {
-  const char* path = std::getenv(ServerRegistry::kFileSetting);
-  if (path == nullptr || *path == '\0') return {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    PXLogError(lqtools::kLogLevelStandard, "ServerRegistry", "cannot read the file named by %s",
-               ServerRegistry::kFileSetting);
+  namespace settings = tessaran::settings;
+  const std::optional<std::string> path = settings::Text(ServerRegistry::kFileSetting);
+  if (!path) return {};
+  std::string text;
+  try {
+    settings::ReadFile(ServerRegistry::kFileSetting, *path, settings::kMaxServersFileBytes, text, /*secret=*/false);
+  } catch (const settings::SettingError& e) {
+    PXLogError(lqtools::kLogLevelStandard, "ServerRegistry", "%s", e.what());
     return {};
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  const std::string text = content.str();
   const ServerRegistry::Parsed parsed = ServerRegistry::parseFile(text);
   ReportRejected(ServerRegistry::kFileSetting, text, parsed);
   const auto found = parsed.servers.find(serverName);
@@ -166,8 +166,16 @@ ServerRegistry::References ServerRegistry::lookup(const std::string& serverName)
     if (found != entries.servers.end()) return found->second;
   }
   References references = FromSetting(serverName);
-  if (!references.empty()) return references;
-  return FromFile(serverName);
+  if (references.empty()) references = FromFile(serverName);
+  if (references.empty()) {
+    // The name itself is not logged: when a logon token has no '@', the
+    // name looked up is the whole token.
+    PXLogError(lqtools::kLogLevelStandard, "ServerRegistry",
+               "no server is registered under the name looked up (%zu characters): register it in %s "
+               "or in the file named by %s",
+               serverName.size(), kListSetting, kFileSetting);
+  }
+  return references;
 }
 
 bool ServerRegistry::setServer(const std::string& serverName, const References& references) {

@@ -18,7 +18,9 @@
 // it is skipped, and its number (1-based, counting every line or entry) is
 // logged once per content, without its text. The settings and the file are
 // read afresh on every lookup, so a changed configuration applies to the next
-// lookup or revalidation.
+// lookup or revalidation. Only a regular file of at most 1 MiB is read as the
+// file (a FIFO or a device is refused without waiting on it); a file that
+// cannot be read, and a name no source knows, are logged naming the settings.
 #ifndef RENDOHELPER_SERVER_REGISTRY_H
 #define RENDOHELPER_SERVER_REGISTRY_H
 

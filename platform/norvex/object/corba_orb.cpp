@@ -1,6 +1,7 @@
 #include "norvex/object/corba_orb.h"
 
 #include <mutex>
+#include <optional>
 
 #include "norvex/base/corba_string.h"
 #include "norvex/except/system_exceptions.h"
@@ -8,9 +9,11 @@
 
 namespace {
 
+// Read from the environment on first use, unless set before: a malformed
+// setting then fails that use, and the next one reads it again.
 struct SettingsHolder {
   std::mutex mutex;
-  OBOrbSettings value = OBOrbSettings::fromEnvironment();
+  std::optional<OBOrbSettings> value;
 };
 
 SettingsHolder& Settings() {
@@ -38,7 +41,8 @@ char* CORBA_ORB::object_to_string(CORBA_Object* obj) {
 OBOrbSettings CORBA_ORB::settings() {
   SettingsHolder& holder = Settings();
   std::lock_guard<std::mutex> lock(holder.mutex);
-  return holder.value;
+  if (!holder.value) holder.value = OBOrbSettings::fromEnvironment();
+  return *holder.value;
 }
 
 void CORBA_ORB::settings(const OBOrbSettings& value) {

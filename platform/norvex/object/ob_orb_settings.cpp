@@ -1,31 +1,33 @@
 #include "norvex/object/ob_orb_settings.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "norvex/except/system_exceptions.h"
+#include "settings/settings.h"
 
 namespace {
 
-void ReadULong(const char* name, CORBA_ULong& value) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text < '0' || *text > '9') return;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long parsed = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || parsed > 0xffffffffull) return;
-  value = static_cast<CORBA_ULong>(parsed);
+namespace settings = tessaran::settings;
+
+constexpr CORBA_ULong kMaxULong = 0xffffffffu;
+
+void ReadULong(const char* name, const char* unit, CORBA_ULong& value) {
+  if (const auto parsed = settings::Number(name, 0, kMaxULong, unit)) value = static_cast<CORBA_ULong>(*parsed);
 }
 
 }  // namespace
 
 OBOrbSettings OBOrbSettings::fromEnvironment() {
   OBOrbSettings settings;
-  ReadULong("TESSARAN_ORB_CONNECT_TIMEOUT_MS", settings.connectTimeoutMs);
-  ReadULong("TESSARAN_ORB_CALL_TIMEOUT_MS", settings.callTimeoutMs);
-  ReadULong("TESSARAN_ORB_MAX_MESSAGE", settings.maxMessageSize);
-  if (const char* version = std::getenv("TESSARAN_ORB_GIOP_VERSION")) {
-    if (std::strcmp(version, "1.0") == 0) settings.maxGiopMinor = 0;
-    if (std::strcmp(version, "1.2") == 0) settings.maxGiopMinor = 2;
+  try {
+    ReadULong(settings::kOrbConnectTimeoutMs, "milliseconds", settings.connectTimeoutMs);
+    ReadULong(settings::kOrbCallTimeoutMs, "milliseconds", settings.callTimeoutMs);
+    ReadULong(settings::kOrbMaxMessage, "bytes", settings.maxMessageSize);
+    if (const auto version = settings::Choice(settings::kOrbGiopVersion, {"1.2", "1.0"})) {
+      settings.maxGiopMinor = *version == "1.0" ? 0 : 2;
+    }
+  } catch (const settings::SettingError& e) {
+    // The ORB cannot start with a setting it does not understand; every
+    // invocation fails with the reason until the setting is mended.
+    throw CORBA_INITIALIZE(e.what(), 0, CORBA_COMPLETED_NO);
   }
   return settings;
 }

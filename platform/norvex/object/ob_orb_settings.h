@@ -8,7 +8,8 @@
 //   TESSARAN_ORB_CALL_TIMEOUT_MS     default reply timeout, ms (0: wait for ever)
 //   TESSARAN_ORB_GIOP_VERSION        highest GIOP version to send: "1.2" or "1.0"
 //   TESSARAN_ORB_MAX_MESSAGE         largest message sent or accepted, bytes
-// A value that does not parse leaves the default.
+// A value that does not parse throws CORBA_INITIALIZE naming the setting, so
+// the first invocation fails with the reason instead of running on defaults.
 #ifndef NORVEX_OBJECT_OB_ORB_SETTINGS_H
 #define NORVEX_OBJECT_OB_ORB_SETTINGS_H
 

@@ -85,7 +85,9 @@ TEST(LQToolsNumberText, DecimalReaderAtTheEdgesOfTheRange) {
 TEST(LQToolsNumberText, DecimalReaderIgnoresTheProcessLocale) {
   const char* chosen = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
   if (chosen == nullptr) chosen = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (chosen == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (chosen == nullptr) {
+    GTEST_SKIP() << "needs the locale fr_FR.UTF-8 or de_DE.UTF-8 (Debian: the package locales, then locale-gen)";
+  }
   EXPECT_DOUBLE_EQ(px_atof("3.25"), 3.25);
   std::setlocale(LC_NUMERIC, "C");
 }

@@ -236,7 +236,7 @@ TEST(NorvexObject, ForwardWhileOtherThreadsCallStaysConsistent) {
   b->forwardTo.reset();
 }
 
-TEST(NorvexSettings, EnvironmentOverridesDefaultsAndIgnoresGarbage) {
+TEST(NorvexSettings, EnvironmentOverridesDefaultsAndRefusesGarbage) {
   const char* names[] = {"TESSARAN_ORB_CONNECT_TIMEOUT_MS", "TESSARAN_ORB_CALL_TIMEOUT_MS",
                          "TESSARAN_ORB_GIOP_VERSION", "TESSARAN_ORB_MAX_MESSAGE"};
   for (const char* name : names) unsetenv(name);
@@ -253,17 +253,30 @@ TEST(NorvexSettings, EnvironmentOverridesDefaultsAndIgnoresGarbage) {
   EXPECT_EQ(0u, read.callTimeoutMs);
   EXPECT_EQ(0, read.maxGiopMinor);
   EXPECT_EQ(4096u, read.maxMessageSize);
-
-  setenv("TESSARAN_ORB_CONNECT_TIMEOUT_MS", "-5", 1);
-  setenv("TESSARAN_ORB_CALL_TIMEOUT_MS", "12ms", 1);
-  setenv("TESSARAN_ORB_GIOP_VERSION", "1.1", 1);
-  setenv("TESSARAN_ORB_MAX_MESSAGE", "99999999999", 1);
-  read = OBOrbSettings::fromEnvironment();
-  EXPECT_EQ(defaults.connectTimeoutMs, read.connectTimeoutMs);
-  EXPECT_EQ(defaults.callTimeoutMs, read.callTimeoutMs);
-  EXPECT_EQ(2, read.maxGiopMinor) << "1.1 is never sent";
-  EXPECT_EQ(defaults.maxMessageSize, read.maxMessageSize);
   for (const char* name : names) unsetenv(name);
+
+  // A malformed value stops the ORB with the variable, the value and what
+  // was expected; it never runs on the default instead.
+  const struct {
+    const char* name;
+    const char* value;
+    const char* expected;
+  } garbage[] = {
+      {"TESSARAN_ORB_CONNECT_TIMEOUT_MS", "-5", "a whole number of milliseconds from 0 to 4294967295"},
+      {"TESSARAN_ORB_CALL_TIMEOUT_MS", "12ms", "a whole number of milliseconds from 0 to 4294967295"},
+      {"TESSARAN_ORB_GIOP_VERSION", "1.1", "\"1.2\" or \"1.0\""},
+      {"TESSARAN_ORB_MAX_MESSAGE", "99999999999", "a whole number of bytes from 0 to 4294967295"},
+  };
+  for (const auto& bad : garbage) {
+    setenv(bad.name, bad.value, 1);
+    try {
+      OBOrbSettings::fromEnvironment();
+      ADD_FAILURE() << bad.name << "=" << bad.value << " was accepted";
+    } catch (const CORBA_INITIALIZE& e) {
+      EXPECT_EQ(std::string(bad.name) + "=\"" + bad.value + "\": expected " + bad.expected, e.reason());
+    }
+    unsetenv(bad.name);
+  }
 }
 
 }  // namespace

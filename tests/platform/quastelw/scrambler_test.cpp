@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -178,6 +179,22 @@ TEST_F(ScramblerTest, KeyFromAFile) {
   EXPECT_FALSE(SScrambler::DecryptPasswordDB(sealed, out));
   setenv("TESSARAN_SECRET_KEY_FILE", (keyFile + ".missing").c_str(), 1);
   EXPECT_FALSE(SScrambler::DecryptPasswordDB(sealed, out));
+}
+
+// A key file must be a small regular file: a FIFO nobody writes to, an
+// endless device or an oversized file leaves no key, at once.
+TEST_F(ScramblerTest, KeyFilesThatAreNotSmallRegularFilesGiveNoKey) {
+  const std::string dir = q::SFileSys::tempDirectory().toUTF8String().str();
+  const std::string fifo = dir + "/quastelw-key-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  keyFile = dir + "/quastelw-key-big-" + std::to_string(getpid());
+  ASSERT_TRUE(q::SFile::writeAll(SWCharString::fromUTF8String(keyFile), kKey + std::string(8192, ' ')));
+  for (const std::string& path : {fifo, std::string("/dev/zero"), keyFile}) {
+    setenv("TESSARAN_SECRET_KEY_FILE", path.c_str(), 1);
+    SWCharString out;
+    EXPECT_FALSE(SScrambler::EncryptPasswordDB(SWCharString(u"x"), out)) << path;
+  }
+  unlink(fifo.c_str());
 }
 
 TEST_F(ScramblerTest, SetKeyHexRejectsMalformedKeys) {

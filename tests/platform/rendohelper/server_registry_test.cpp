@@ -1,6 +1,7 @@
 #include "rendohelper/server_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,6 +110,19 @@ TEST_F(ServerRegistrySources, InProcessEntriesWinOverTheSettingWhichWinsOverTheF
   EXPECT_EQ(ServerRegistry::lookup("cms02"), (References{Ior(2003)}));
   std::remove(path_.c_str());
   EXPECT_TRUE(ServerRegistry::lookup("cms02").empty());
+}
+
+// The servers file is outside input: a FIFO nobody writes to or an endless
+// device is refused at once, and knows no server.
+TEST_F(ServerRegistrySources, AFifoOrADeviceAsTheFileIsRefusedWithoutWaiting) {
+  unsetenv(ServerRegistry::kListSetting);
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    setenv(ServerRegistry::kFileSetting, path.c_str(), 1);
+    EXPECT_TRUE(ServerRegistry::lookup("cms01").empty()) << path;
+  }
+  std::remove(fifo.c_str());
 }
 
 }  // namespace
