@@ -29,6 +29,7 @@ inline constexpr const char kOrbConnectTimeoutMs[] = "TESSARAN_ORB_CONNECT_TIMEO
 inline constexpr const char kOrbCallTimeoutMs[] = "TESSARAN_ORB_CALL_TIMEOUT_MS";
 inline constexpr const char kOrbGiopVersion[] = "TESSARAN_ORB_GIOP_VERSION";
 inline constexpr const char kOrbMaxMessage[] = "TESSARAN_ORB_MAX_MESSAGE";
+inline constexpr const char kServerTempDir[] = "TESSARAN_SERVER_TEMP_DIR";
 
 // Largest files the settings may name: a key file holds 64 hex digits and
 // some white space; a servers file a few lines per server.

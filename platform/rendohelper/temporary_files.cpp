@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "quastelw/file.h"
+#include "settings/settings.h"
 
 namespace RENDO_NS {
 namespace {
@@ -29,8 +29,16 @@ State& TheState() {
 }
 
 SWCharString DefaultDirectory() {
-  const char* setting = std::getenv("TESSARAN_SERVER_TEMP_DIR");
-  if (setting != nullptr && setting[0] == '/') return SWCharString::fromUTF8String(zq_utf8string(setting));
+  namespace settings = tessaran::settings;
+  try {
+    if (const auto setting = settings::AbsolutePath(settings::kServerTempDir)) {
+      return SWCharString::fromUTF8String(zq_utf8string(*setting));
+    }
+  } catch (const settings::SettingError& e) {
+    // A relative directory would depend on the host's working directory:
+    // refused like a directory that cannot be made.
+    throw std::runtime_error(e.what());
+  }
   SWCharString dir = SFileSys::tempDirectory();
   dir += SWCharString::fromUTF8String(zq_utf8string("/tessaran-" + std::to_string(getuid()) + "/srvtmp"));
   return dir;
