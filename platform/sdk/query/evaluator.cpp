@@ -23,16 +23,25 @@ std::optional<Value> OperandValue(const Operand& o, const ObjectFacts& object) {
   return std::nullopt;
 }
 
-bool IsNumeric(const Value& v) {
-  switch (v.kind()) {
-    case Value::Kind::Int:
-    case Value::Kind::Bool:
-    case Value::Kind::Double:
-    case Value::Kind::Date:
-      return true;
-    default:
-      return false;
+// Whether a comparison holds, given the order of its two sides: values that
+// cannot be ordered only differ.
+bool Holds(std::optional<int> order, CompareOp op) {
+  if (!order) return op == CompareOp::NotEqual;
+  switch (op) {
+    case CompareOp::Equal:
+      return *order == 0;
+    case CompareOp::NotEqual:
+      return *order != 0;
+    case CompareOp::Less:
+      return *order < 0;
+    case CompareOp::Greater:
+      return *order > 0;
+    case CompareOp::LessOrEqual:
+      return *order <= 0;
+    case CompareOp::GreaterOrEqual:
+      return *order >= 0;
   }
+  return false;
 }
 
 // -1, 0, 1, or empty when the two values cannot be ordered against each other.
@@ -53,23 +62,7 @@ std::optional<int> Order(const Value& a, const Value& b, const TextRules& rules)
 bool Compare(const std::optional<Value>& a, CompareOp op, const std::optional<Value>& b,
              const TextRules& rules) {
   if (!a || !b) return op == CompareOp::NotEqual;
-  const auto order = Order(*a, *b, rules);
-  if (!order) return op == CompareOp::NotEqual;
-  switch (op) {
-    case CompareOp::Equal:
-      return *order == 0;
-    case CompareOp::NotEqual:
-      return *order != 0;
-    case CompareOp::Less:
-      return *order < 0;
-    case CompareOp::Greater:
-      return *order > 0;
-    case CompareOp::LessOrEqual:
-      return *order <= 0;
-    case CompareOp::GreaterOrEqual:
-      return *order >= 0;
-  }
-  return false;
+  return Holds(Order(*a, *b, rules), op);
 }
 
 // Order(a, the literal's value), without making a Value of the literal: a
@@ -94,23 +87,7 @@ std::optional<int> OrderAgainstLiteral(const Value& a, const Operand& literal, c
 bool CompareWithLiteral(const std::optional<Value>& a, CompareOp op, const Operand& literal,
                         const TextRules& rules) {
   if (!a) return op == CompareOp::NotEqual;
-  const auto order = OrderAgainstLiteral(*a, literal, rules);
-  if (!order) return op == CompareOp::NotEqual;
-  switch (op) {
-    case CompareOp::Equal:
-      return *order == 0;
-    case CompareOp::NotEqual:
-      return *order != 0;
-    case CompareOp::Less:
-      return *order < 0;
-    case CompareOp::Greater:
-      return *order > 0;
-    case CompareOp::LessOrEqual:
-      return *order <= 0;
-    case CompareOp::GreaterOrEqual:
-      return *order >= 0;
-  }
-  return false;
+  return Holds(OrderAgainstLiteral(*a, literal, rules), op);
 }
 
 bool IsLiteral(const Operand& o) { return o.kind != Operand::Kind::Path; }

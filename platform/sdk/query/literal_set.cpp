@@ -2,8 +2,6 @@
 
 namespace sdk::query {
 
-namespace {
-
 bool IsNumeric(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Int:
@@ -15,8 +13,6 @@ bool IsNumeric(const Value& v) {
       return false;
   }
 }
-
-}  // namespace
 
 std::string LiteralSet::Folded(std::string_view text) {
   std::string out(text);

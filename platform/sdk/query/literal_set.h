@@ -20,6 +20,9 @@
 
 namespace sdk::query {
 
+// Whether the value compares as a number (integers, booleans, doubles, dates).
+bool IsNumeric(const Value& v);
+
 class LiteralSet {
  public:
   explicit LiteralSet(const std::vector<Operand>& literals);
