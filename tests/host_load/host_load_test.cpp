@@ -17,10 +17,12 @@
 // sanitizers turn a race or a use after free under this load into a failure.
 // The library's other threaded paths run at the same width next to it
 // (threaded_paths_test.cpp): the corporate dashboards' menu readers while a
-// user saves the dashboard (every read is the whole menu from before or after
-// the save, the save succeeds and gives its locks back), and the scheduler's
-// first scheduling of jobs from many threads at once on an empty repository
-// (one job program, one job folder, every job below it).
+// user saves the dashboard (the save patches the page cache page by page, so
+// every read shows each page whole, as before or as after the save, never
+// loses a change it has shown, and ends at the saved menu; the save succeeds
+// and gives its locks back), and the scheduler's first scheduling of jobs
+// from many threads at once on an empty repository (one job program, one job
+// folder, every job below it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
