@@ -15,9 +15,14 @@
 //
 // Run it in the plain, AddressSanitizer and ThreadSanitizer builds: the
 // sanitizers turn a race or a use after free under this load into a failure.
-// The library's other threaded paths join this test as they are built: the
-// corporate dashboards' menu readers running while a user saves a page, and
-// the scheduler's concurrent first scheduling of one job.
+// The library's other threaded paths run at the same width next to it
+// (threaded_paths_test.cpp): the corporate dashboards' menu readers while a
+// user saves the dashboard (the save patches the page cache page by page, so
+// every read shows each page whole, as before or as after the save, never
+// loses a change it has shown, and ends at the saved menu; the save succeeds
+// and gives its locks back), and the scheduler's first scheduling of jobs
+// from many threads at once on an empty repository (one job program, one job
+// folder, every job below it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
