@@ -2,6 +2,8 @@
 // client, the credential checks and the error convention.
 #include "tessaran/nxsession.h"
 
+#include <cstring>
+
 #include "lqtools/catalogue.h"
 #include "lqtools/clock.h"
 #include "lqtools/crypt.h"
@@ -58,6 +60,21 @@ void CatalogueError(int number, zq_utf8string& err) {
   CreateStringError("", message, err);
 }
 
+// Whether two texts are equal with ASCII letters folded, as px_stricmp tests
+// it, without making texts of them: every cached logon asks it.
+bool SameIgnoringAsciiCase(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  for (;; ++a, ++b) {
+    const auto x = static_cast<unsigned char>(*a);
+    const auto y = static_cast<unsigned char>(*b);
+    const auto foldedX = (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x;
+    const auto foldedY = (y >= 'A' && y <= 'Z') ? y - 'A' + 'a' : y;
+    if (foldedX != foldedY) return false;
+    if (x == 0) return true;
+  }
+}
+
 }  // namespace
 
 const double NXSession::m_iMAXOFFSET = -14.0;
@@ -99,13 +116,13 @@ NXSession::NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string
 NXSession::NXSession(const char* token, bool useCache) {
   if (useCache && _shareSupervisorSession(token)) return;
   m_token = token;
-  zq_utf8string logonToken;
-  ParseLogonToken(token, logonToken, m_serverAffinity);
-  m_realLogonToken = logonToken;
+  // The logon token is parsed straight into its member, which the logon reads
+  // and leaves alone.
+  ParseLogonToken(token, m_realLogonToken, m_serverAffinity);
   if (useCache) {
-    _logOnThroughCache(logonToken);
+    _logOnThroughCache(m_realLogonToken);
   } else {
-    initialize(logonToken, false, nullptr);
+    initialize(m_realLogonToken, false, nullptr);
   }
 }
 
@@ -115,7 +132,7 @@ NXSession::NXSession(const char* token, bool useCache) {
 // report-server client of its own.
 bool NXSession::_shareSupervisorSession(const char* token) {
   NXSession* supervisor = session_core::CurrentSupervisor();
-  if (supervisor == nullptr || px_stricmp(supervisor->GetToken(), token) != 0) return false;
+  if (supervisor == nullptr || !SameIgnoringAsciiCase(supervisor->GetToken(), token)) return false;
   supervisor->GetEnterpriseSession(&m_session);
   m_infoStore = supervisor->GetInfoStore();
   m_token = token;
@@ -183,9 +200,38 @@ NXSessionReportClient* NXSession::_reportClientShare() const {
 
 // ---- Token logon -----------------------------------------------------------------------
 
+namespace {
+
+bool IsAscii(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void NXSession::ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity) {
+  // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
+  // the wide round trip below: split the bytes themselves, which spares every
+  // logon two conversions. Other texts take the round trip, which mends
+  // malformed UTF-8 the way every other conversion does.
+  const char* text = token != nullptr ? token : "";
+  const std::size_t length = std::strlen(text);
+  if (IsAscii(text, length)) {
+    const char* newline = static_cast<const char*>(::memrchr(text, '\n', length));
+    if (newline == nullptr) {
+      logonToken.assign(text, length);
+      return;
+    }
+    const std::size_t at = static_cast<std::size_t>(newline - text);
+    logonToken.assign(text, at);
+    // ASCII bytes are their own UTF-16 units.
+    if (at + 1 < length) affinity = QUASTEL_NS::SWCharString(std::u16string(newline + 1, text + length));
+    return;
+  }
   QUASTEL_NS::SWCharString wide;
-  wide.copyFrom(token != nullptr ? token : "");
+  wide.copyFrom(text);
   const std::size_t newline = wide.rfind(u'\n');
   if (newline == QUASTEL_NS::SWCharString::npos) {
     logonToken = SWCharToUtf8(wide);
