@@ -2,8 +2,6 @@
 // client, the credential checks and the error convention.
 #include "tessaran/nxsession.h"
 
-#include <cstring>
-
 #include "lqtools/catalogue.h"
 #include "lqtools/clock.h"
 #include "lqtools/crypt.h"
@@ -180,7 +178,11 @@ void NXSession::_copyFrom(const NXSession& other) {
 // report-server client (closed by the last sharer), the state holder, then
 // the info store and the enterprise session.
 void NXSession::_giveUp() {
-  if (NXSessionReportClient* share = m_vskServer.exchange(nullptr, std::memory_order_acq_rel)) share->release();
+  // Most sessions never open a client: skip the exchange, a locked
+  // instruction, when there is none to give up.
+  if (m_vskServer.load(std::memory_order_acquire) != nullptr) {
+    if (NXSessionReportClient* share = m_vskServer.exchange(nullptr, std::memory_order_acq_rel)) share->release();
+  }
   if (m_stateInfo != nullptr) m_stateInfo->release();
   m_stateInfo = nullptr;
   m_infoStore = nullptr;
@@ -200,45 +202,39 @@ NXSessionReportClient* NXSession::_reportClientShare() const {
 
 // ---- Token logon -----------------------------------------------------------------------
 
-namespace {
-
-bool IsAscii(const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void NXSession::ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity) {
   // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
-  // the wide round trip below: split the bytes themselves, which spares every
-  // logon two conversions. Other texts take the round trip, which mends
-  // malformed UTF-8 the way every other conversion does.
+  // the wide round trip below: split the bytes themselves, in one pass that
+  // also finds the last newline, which spares every logon two conversions.
+  // Other texts take the round trip, which mends malformed UTF-8 the way
+  // every other conversion does.
   const char* text = token != nullptr ? token : "";
-  const std::size_t length = std::strlen(text);
-  if (IsAscii(text, length)) {
-    const char* newline = static_cast<const char*>(::memrchr(text, '\n', length));
+  const char* newline = nullptr;
+  unsigned char high = 0;
+  const char* end = text;
+  for (; *end != '\0'; ++end) {
+    high |= static_cast<unsigned char>(*end);
+    if (*end == '\n') newline = end;
+  }
+  if (high < 0x80) {
     if (newline == nullptr) {
-      logonToken.assign(text, length);
+      logonToken.assign(text, static_cast<std::size_t>(end - text));
       return;
     }
-    const std::size_t at = static_cast<std::size_t>(newline - text);
-    logonToken.assign(text, at);
+    logonToken.assign(text, static_cast<std::size_t>(newline - text));
     // ASCII bytes are their own UTF-16 units.
-    if (at + 1 < length) affinity = QUASTEL_NS::SWCharString(std::u16string(newline + 1, text + length));
+    if (newline + 1 < end) affinity = QUASTEL_NS::SWCharString(std::u16string(newline + 1, end));
     return;
   }
   QUASTEL_NS::SWCharString wide;
   wide.copyFrom(text);
-  const std::size_t newline = wide.rfind(u'\n');
-  if (newline == QUASTEL_NS::SWCharString::npos) {
+  const std::size_t at = wide.rfind(u'\n');
+  if (at == QUASTEL_NS::SWCharString::npos) {
     logonToken = SWCharToUtf8(wide);
     return;
   }
-  logonToken = SWCharToUtf8(wide.before(newline));
-  if (newline + 1 < wide.length()) affinity = wide.after(newline);
+  logonToken = SWCharToUtf8(wide.before(at));
+  if (at + 1 < wide.length()) affinity = wide.after(at);
 }
 
 void NXSession::initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry) {

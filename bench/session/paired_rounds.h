@@ -15,16 +15,18 @@
 
 namespace paired_rounds {
 
-// Rounds to run: --rounds=N on the command line, 15 by default; --quick
-// runs one short round (CI runs every benchmark once so that none rots).
+// Rounds to run: --rounds=N on the command line, else the benchmark's own
+// default; --quick runs one short round (CI runs every benchmark once so that
+// none rots).
 struct Options {
-  int rounds = 15;
+  int rounds = 1;
   bool quick = false;
   bool firstOnly = false;  // --first: only the first measure, to profile it
 };
 
-inline Options ParseOptions(int argc, char** argv) {
+inline Options ParseOptions(int argc, char** argv, int defaultRounds) {
   Options options;
+  options.rounds = defaultRounds;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) options.rounds = std::max(1, std::atoi(argv[i] + 9));
     if (std::strcmp(argv[i], "--quick") == 0) options.quick = true;

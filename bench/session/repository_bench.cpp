@@ -184,7 +184,7 @@ void CuidsToIdsSdk(const std::vector<std::string>& queries) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv);
+  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 15);
   const std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000};
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");

@@ -9,7 +9,7 @@
 //   8 threads, own tokens              each thread its own token
 //   uncached logon / cached logon      what the cache saves
 //
-// Run with --rounds=N (15 by default), --quick (one short round) or --first
+// Run with --rounds=N (41 by default), --quick (one short round) or --first
 // (the first line alone, to profile).
 #include <benchmark/benchmark.h>
 
@@ -81,8 +81,10 @@ void PrintScaling(const std::string& what, const paired_rounds::Pair& pair) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv);
-  const int batch = options.quick ? 1000 : 200000;
+  // Short batches in many rounds: on a busy machine a batch that outlasts a
+  // scheduler slice measures the other processes too.
+  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 41);
+  const int batch = options.quick ? 1000 : 20000;
 
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");
