@@ -278,6 +278,10 @@ bool NXSession::_getDocumentInfosFromInfoObjects(RepoType area, ISInfoObjects* o
   }
   std::map<zq_utf8string, zq_utf8string> parents;
   if (!_getParentMapFromInfoObjects(objects, parents, err)) return false;
+  session_time::ReadLocalZone();
+  // Room for every object at once: growing a vector of large records step by
+  // step moves them all each time.
+  if (count > 0) docs.reserve(docs.size() + static_cast<std::size_t>(count));
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
     if (!ItemAt(objects, i, item)) {
@@ -441,6 +445,7 @@ bool NXSession::GetDocumentInfo(RepoType area, int32_t id, Document& doc, zq_utf
     if (!ItemAt(found, 1, item)) return HandleError("get document item failed in GetDocuemntInfo", err);
     // The record is not reset: what this object does not describe keeps
     // the caller's values.
+    session_time::ReadLocalZone();
     return _getDocumentInfoFromInfoObject(area, item, doc, parents, err);
   }
   zq_utf8string message;

@@ -1,4 +1,9 @@
 // Update times as the host's records carry them.
+//
+// A listing converts one date per record. The C library's mktime rereads the
+// zone (tzset, which looks the zone file up again) on every call; the
+// conversion here reads the zone once per listing (ReadLocalZone) and finds
+// each time from the zone's offsets, giving mktime's own answer.
 #ifndef TESSARAN_SESSION_LOCAL_SECONDS_H
 #define TESSARAN_SESSION_LOCAL_SECONDS_H
 
@@ -9,11 +14,21 @@
 
 namespace session_time {
 
+// Reads the local zone afresh (TZ and the zone file), so that the conversions
+// that follow see a zone changed since the last listing. Called once at the
+// start of each operation that converts dates.
+void ReadLocalZone();
+
+// Seconds since 1970 of calendar fields read as local time: what mktime
+// gives with the summer time left to the zone (tm_isdst -1), -1 for invalid
+// fields. Times a clock change skips or repeats are left to mktime itself.
+std::time_t LocalTimeT(const QUASTEL_NS::SDateTime& fields);
+
 // A COM date read as a local calendar time, in seconds since 1970. The host's
 // records keep 32 bits, so times from 2038-01-19 03:14:08 UTC on wrap to
 // negative numbers (the low 32 bits are kept).
 inline int32_t LocalSeconds32(double date) {
-  const std::time_t seconds = QUASTEL_NS::sicDATEToSDateTime(date).GetTimeT(QUASTEL_NS::STimeZone::Local);
+  const std::time_t seconds = LocalTimeT(QUASTEL_NS::sicDATEToSDateTime(date));
   return static_cast<int32_t>(static_cast<uint32_t>(seconds));
 }
 

@@ -58,6 +58,21 @@ void CatalogueError(int number, zq_utf8string& err) {
   CreateStringError("", message, err);
 }
 
+// Whether two texts are equal with ASCII letters folded, as px_stricmp tests
+// it, without making texts of them: every cached logon asks it.
+bool SameIgnoringAsciiCase(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  for (;; ++a, ++b) {
+    const auto x = static_cast<unsigned char>(*a);
+    const auto y = static_cast<unsigned char>(*b);
+    const auto foldedX = (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x;
+    const auto foldedY = (y >= 'A' && y <= 'Z') ? y - 'A' + 'a' : y;
+    if (foldedX != foldedY) return false;
+    if (x == 0) return true;
+  }
+}
+
 }  // namespace
 
 const double NXSession::m_iMAXOFFSET = -14.0;
@@ -99,13 +114,13 @@ NXSession::NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string
 NXSession::NXSession(const char* token, bool useCache) {
   if (useCache && _shareSupervisorSession(token)) return;
   m_token = token;
-  zq_utf8string logonToken;
-  ParseLogonToken(token, logonToken, m_serverAffinity);
-  m_realLogonToken = logonToken;
+  // The logon token is parsed straight into its member, which the logon reads
+  // and leaves alone.
+  ParseLogonToken(token, m_realLogonToken, m_serverAffinity);
   if (useCache) {
-    _logOnThroughCache(logonToken);
+    _logOnThroughCache(m_realLogonToken);
   } else {
-    initialize(logonToken, false, nullptr);
+    initialize(m_realLogonToken, false, nullptr);
   }
 }
 
@@ -115,7 +130,7 @@ NXSession::NXSession(const char* token, bool useCache) {
 // report-server client of its own.
 bool NXSession::_shareSupervisorSession(const char* token) {
   NXSession* supervisor = session_core::CurrentSupervisor();
-  if (supervisor == nullptr || px_stricmp(supervisor->GetToken(), token) != 0) return false;
+  if (supervisor == nullptr || !SameIgnoringAsciiCase(supervisor->GetToken(), token)) return false;
   supervisor->GetEnterpriseSession(&m_session);
   m_infoStore = supervisor->GetInfoStore();
   m_token = token;
@@ -163,7 +178,11 @@ void NXSession::_copyFrom(const NXSession& other) {
 // report-server client (closed by the last sharer), the state holder, then
 // the info store and the enterprise session.
 void NXSession::_giveUp() {
-  if (NXSessionReportClient* share = m_vskServer.exchange(nullptr, std::memory_order_acq_rel)) share->release();
+  // Most sessions never open a client: skip the exchange, a locked
+  // instruction, when there is none to give up.
+  if (m_vskServer.load(std::memory_order_acquire) != nullptr) {
+    if (NXSessionReportClient* share = m_vskServer.exchange(nullptr, std::memory_order_acq_rel)) share->release();
+  }
   if (m_stateInfo != nullptr) m_stateInfo->release();
   m_stateInfo = nullptr;
   m_infoStore = nullptr;
@@ -184,15 +203,38 @@ NXSessionReportClient* NXSession::_reportClientShare() const {
 // ---- Token logon -----------------------------------------------------------------------
 
 void NXSession::ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity) {
+  // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
+  // the wide round trip below: split the bytes themselves, in one pass that
+  // also finds the last newline, which spares every logon two conversions.
+  // Other texts take the round trip, which mends malformed UTF-8 the way
+  // every other conversion does.
+  const char* text = token != nullptr ? token : "";
+  const char* newline = nullptr;
+  unsigned char high = 0;
+  const char* end = text;
+  for (; *end != '\0'; ++end) {
+    high |= static_cast<unsigned char>(*end);
+    if (*end == '\n') newline = end;
+  }
+  if (high < 0x80) {
+    if (newline == nullptr) {
+      logonToken.assign(text, static_cast<std::size_t>(end - text));
+      return;
+    }
+    logonToken.assign(text, static_cast<std::size_t>(newline - text));
+    // ASCII bytes are their own UTF-16 units.
+    if (newline + 1 < end) affinity = QUASTEL_NS::SWCharString(std::u16string(newline + 1, end));
+    return;
+  }
   QUASTEL_NS::SWCharString wide;
-  wide.copyFrom(token != nullptr ? token : "");
-  const std::size_t newline = wide.rfind(u'\n');
-  if (newline == QUASTEL_NS::SWCharString::npos) {
+  wide.copyFrom(text);
+  const std::size_t at = wide.rfind(u'\n');
+  if (at == QUASTEL_NS::SWCharString::npos) {
     logonToken = SWCharToUtf8(wide);
     return;
   }
-  logonToken = SWCharToUtf8(wide.before(newline));
-  if (newline + 1 < wide.length()) affinity = wide.after(newline);
+  logonToken = SWCharToUtf8(wide.before(at));
+  if (at + 1 < wide.length()) affinity = wide.after(at);
 }
 
 void NXSession::initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry) {

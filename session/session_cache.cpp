@@ -154,19 +154,25 @@ class CacheLockHold {
   bool held_ = false;
 };
 
-// Lock 0 held. The entry of exactly that token, with a reference for the
-// caller and its last access set to now; null when none or the cache is not running.
-SessionCacheEntryRef FindSessionCacheEntry(const std::string& logonToken) {
-  if (!g_cacheThreadRunning.load() || g_sessionCache == nullptr) return {};
+// Lock 0 held. The entry of exactly that token, with its last access set to
+// now; null when none or the cache is not running. The map's reference keeps
+// it while lock 0 is held.
+NXSessionInfo* LookUpSessionCacheEntry(const std::string& logonToken) {
+  if (!g_cacheThreadRunning.load() || g_sessionCache == nullptr) return nullptr;
   auto it = g_sessionCache->find(logonToken);
-  if (it == g_sessionCache->end()) return {};
+  if (it == g_sessionCache->end()) return nullptr;
   // Hits on one token from many threads would all write this line; the time
   // has whole-second resolution, so write it only when it changes.
   const int64_t now = lqtools::now();
   if (it->second->lastAccess.load(std::memory_order_relaxed) != now) {
     it->second->lastAccess.store(now, std::memory_order_relaxed);
   }
-  return it->second;
+  return it->second.get();
+}
+
+// The same with a reference for the caller, who may keep it past lock 0.
+SessionCacheEntryRef FindSessionCacheEntry(const std::string& logonToken) {
+  return SessionCacheEntryRef(LookUpSessionCacheEntry(logonToken));
 }
 
 // Lock 0 held for writing, after a lookup found nothing. A new, unfilled entry
@@ -275,12 +281,15 @@ void NXSession::_logOnThroughCache(zq_utf8string& logonToken) {
   }
   const std::string& key = logonToken.str();
   CacheLockHold lock0(CacheLockHold::Read);
-  SessionCacheEntryRef entry = FindSessionCacheEntry(key);
+  NXSessionInfo* const found = LookUpSessionCacheEntry(key);
+  // A hit adopts the filled entry while lock 0 keeps it in the map, so that
+  // it takes no reference of its own on the entry.
+  if (found != nullptr && found->initialized.load()) {
+    initializeFromInfo(found);
+    return;
+  }
+  SessionCacheEntryRef entry(found);
   if (entry) {
-    if (entry->initialized.load()) {
-      initializeFromInfo(entry.get());
-      return;
-    }
     // Somebody is filling it (or a fill failed): wait for the filler.
     ScopedSyncLock fill(entry->entryLock.getWriteLock());
     if (entry->initialized.load()) {

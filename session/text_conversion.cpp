@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "talvoc/utf_codec.h"
 
 namespace {
 
@@ -34,7 +37,27 @@ QUASTEL_NS::SAnsiString WideToAnsi(const OLECHAR* text) {
   return unknown;
 }
 
-zq_utf8string WideToUtf8(const OLECHAR* text) { return ToUtf8(QUASTEL_NS::SWCharString(text)); }
+zq_utf8string WideToUtf8(const OLECHAR* text) {
+  if (text == nullptr) return zq_utf8string();
+  // Listings convert several texts of every record: a short text is written
+  // straight into the result (the same bytes as through a scratch buffer,
+  // since a text up to its first NUL has no NUL in its UTF-8 form).
+  std::size_t length = 0;
+  char16_t units = 0;
+  for (; text[length] != 0; ++length) units |= text[length];
+  if (units < 0x80 && length <= text_conversion_detail::kStackScratchBytes) {
+    // ASCII, the common case: every unit is its own byte.
+    zq_utf8string out(length, '\0');
+    char* bytes = out.data();
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i]);
+    return out;
+  }
+  const std::size_t n = zq_utf::utf8Length(text, length);
+  if (n > text_conversion_detail::kStackScratchBytes) return ToUtf8(QUASTEL_NS::SWCharString(text, length));
+  zq_utf8string out(n, '\0');
+  zq_utf::writeUtf8(text, length, out.data());
+  return out;
+}
 
 BSTR Utf8ToBstr(zq_utf8string text) {
   QUASTEL_NS::SWCharString wide;

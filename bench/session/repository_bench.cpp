@@ -1,25 +1,27 @@
 // The document listing and the CUID-to-id translation at 1k, 2k, 5k and 10k
 // documents, each beside the same repository work done straight through the
-// SDK's COM interfaces, so that the library's own share shows:
+// SDK's COM interfaces, so that the library's own share shows. Rounds
+// interleave each pair (paired_rounds.h) and each line prints the median ratio:
 //
-//   BM_ListFolder           NXSession::GetDocuments on a folder of N documents
-//   BM_ListFolderSdkQueries the listing's two queries (documents, parents) alone
-//   BM_ListFolderSdkReads   those queries plus every SDK call the listing makes
-//                           of each object, with no conversion and no record
-//   BM_CuidsToIds           N NXSession::GetDocumentIDFromCUID calls
-//   BM_CuidsToIdsSdk        the same N queries and id reads through COM
+//   listing / SDK reads       NXSession::GetDocuments on a folder of N
+//                             documents, against the listing's two queries
+//                             plus every SDK call it makes of each object,
+//                             with no conversion and no record
+//   SDK reads / SDK queries   the reads' share, against the two queries alone
+//   translation / SDK         N NXSession::GetDocumentIDFromCUID calls, against
+//                             the same N queries and id reads through COM
 //
-// The library's own time is a member's time minus its SDK counterpart's
-// (BM_ListFolder - BM_ListFolderSdkReads; BM_CuidsToIds - BM_CuidsToIdsSdk).
-// Every one of them should grow linearly with N: the complexity fit is
-// printed as BigO, and items/s should stay flat across N.
+// Run with --rounds=N (15 by default) or --quick (one round at 1k).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/session/paired_rounds.h"
 #include "rendohelper/property_names.h"
 #include "sdk/sdk.h"
 #include "session/document_kinds.h"
@@ -81,168 +83,136 @@ CComPtr<ISInfoObject> Item(ISInfoObjects* objects, LONG index) {
   return item;
 }
 
-const Folder& FolderOf(const benchmark::State& state) { return g_folders.at(static_cast<int>(state.range(0))); }
-
-void Finish(benchmark::State& state) {
-  state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+// Each of these runs the work once and fails the program when it goes wrong:
+// a figure from a failing run would mean nothing.
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "%s failed\n", what);
+    std::exit(1);
+  }
 }
 
-void BM_ListFolder(benchmark::State& state) {
-  const Folder& folder = FolderOf(state);
+void ListFolder(const Folder& folder) {
   const zq_utf8string folderText = std::to_string(folder.id);
-  for (auto _ : state) {
-    std::vector<Document> docs;
-    zq_utf8string err;
-    if (!g_session->GetDocuments(RepoTypeCorporate, folderText, docs, err) ||
-        docs.size() != folder.documentCuids.size()) {
-      state.SkipWithError("the listing failed");
-      break;
-    }
-    benchmark::DoNotOptimize(docs.data());
-  }
-  Finish(state);
+  std::vector<Document> docs;
+  zq_utf8string err;
+  Check(g_session->GetDocuments(RepoTypeCorporate, folderText, docs, err) &&
+            docs.size() == folder.documentCuids.size(),
+        "the listing");
+  benchmark::DoNotOptimize(docs.data());
 }
 
-void BM_ListFolderSdkQueries(benchmark::State& state) {
-  const Folder& folder = FolderOf(state);
-  const std::string documents = DocumentsQuery(folder);
-  const std::string parents = ParentsQuery(folder);
-  for (auto _ : state) {
-    CComPtr<ISInfoObjects> found = Query(documents);
-    CComPtr<ISInfoObjects> parent = Query(parents);
-    LONG count = 0;
-    if (found == nullptr || parent == nullptr || FAILED(found->get_Count(&count)) ||
-        count != static_cast<LONG>(folder.documentCuids.size())) {
-      state.SkipWithError("the queries failed");
-      break;
-    }
-  }
-  Finish(state);
+void ListFolderSdkQueries(const Folder& folder) {
+  CComPtr<ISInfoObjects> found = Query(DocumentsQuery(folder));
+  CComPtr<ISInfoObjects> parent = Query(ParentsQuery(folder));
+  LONG count = 0;
+  Check(found != nullptr && parent != nullptr && SUCCEEDED(found->get_Count(&count)) &&
+            count == static_cast<LONG>(folder.documentCuids.size()),
+        "the queries");
 }
 
 // Every SDK call the listing makes, in its order: the parent CUIDs, the
 // parents query and its one object, then each object's reads.
-void BM_ListFolderSdkReads(benchmark::State& state) {
-  const Folder& folder = FolderOf(state);
-  const std::string documents = DocumentsQuery(folder);
-  const std::string parents = ParentsQuery(folder);
-  const CComBSTR updateTs(WP_SI_UPDATE_TS_W), format(WP_SI_FORMAT_W), owner(WP_SI_OWNER_W),
+void ListFolderSdkReads(const Folder& folder) {
+  static const CComBSTR updateTs(WP_SI_UPDATE_TS_W), format(WP_SI_FORMAT_W), owner(WP_SI_OWNER_W),
       keyword(WP_SI_KEYWORD_W), analytic("LumoraEnterprise.Analytic"), report("LumoraEnterprise.Report");
-  for (auto _ : state) {
-    CComPtr<ISInfoObjects> found = Query(documents);
+  CComPtr<ISInfoObjects> found = Query(DocumentsQuery(folder));
+  LONG count = 0;
+  Check(found != nullptr && SUCCEEDED(found->get_Count(&count)), "the query");
+  CComBSTR text;
+  for (LONG i = 1; i <= count; ++i) Item(found, i)->get_ParentCUID(&text);
+  CComPtr<ISInfoObjects> parent = Query(ParentsQuery(folder));
+  LONG parentCount = 0;
+  parent->get_Count(&parentCount);
+  CComPtr<ISInfoObject> folderObject = Item(parent, 1);
+  folderObject->get_CUID(&text);
+  folderObject->get_Title(&text);
+  for (LONG i = 1; i <= count; ++i) {
+    CComPtr<ISInfoObject> item = Item(found, i);
+    LONG id = 0;
+    CComBSTR progId;
+    item->get_ProgID(&progId);
+    item->get_ID(&id);
+    item->get_CUID(&text);
+    item->get_Title(&text);
+    item->get_ParentCUID(&text);
+    // Each read into an empty VARIANT, as an out parameter must be.
+    const auto read = [&item](const CComBSTR& name) {
+      CComVariant value;
+      item->GetPropertyValue(name, &value);
+    };
+    read(updateTs);
+    if (progId == analytic) {
+      read(format);
+    } else if (progId != report) {
+      CComQIPtr<ISPluginInterface> plugin(item.p);
+      CComPtr<ISObjectRelativeStringIDs> extensions;
+      plugin->get_FileExtensions(&extensions);
+      LONG extensionCount = 0;
+      extensions->get_Count(&extensionCount);
+      extensions->get_Item(CComVariant(LONG{1}), &text);
+    }
+    item->get_Description(&text);
+    read(owner);
+    read(keyword);
+    benchmark::DoNotOptimize(id);
+  }
+}
+
+void CuidsToIds(const std::vector<zq_utf8string>& cuids) {
+  for (const zq_utf8string& cuid : cuids) {
+    int32_t id = 0;
+    zq_utf8string err;
+    zq_utf8string text = cuid;
+    Check(g_session->GetDocumentIDFromCUID(text, id, err), "a translation");
+    benchmark::DoNotOptimize(id);
+  }
+}
+
+void CuidsToIdsSdk(const std::vector<std::string>& queries) {
+  for (const std::string& query : queries) {
+    CComPtr<ISInfoObjects> found = Query(query);
     LONG count = 0;
-    if (found == nullptr || FAILED(found->get_Count(&count))) {
-      state.SkipWithError("the query failed");
-      break;
-    }
-    CComBSTR text;
-    for (LONG i = 1; i <= count; ++i) Item(found, i)->get_ParentCUID(&text);
-    CComPtr<ISInfoObjects> parent = Query(parents);
-    LONG parentCount = 0;
-    parent->get_Count(&parentCount);
-    CComPtr<ISInfoObject> folderObject = Item(parent, 1);
-    folderObject->get_CUID(&text);
-    folderObject->get_Title(&text);
-    for (LONG i = 1; i <= count; ++i) {
-      CComPtr<ISInfoObject> item = Item(found, i);
-      LONG id = 0;
-      CComBSTR progId;
-      item->get_ProgID(&progId);
-      item->get_ID(&id);
-      item->get_CUID(&text);
-      item->get_Title(&text);
-      item->get_ParentCUID(&text);
-      // Each read into an empty VARIANT, as an out parameter must be.
-      const auto read = [&item](const CComBSTR& name) {
-        CComVariant value;
-        item->GetPropertyValue(name, &value);
-      };
-      read(updateTs);
-      if (progId == analytic) {
-        read(format);
-      } else if (progId != report) {
-        CComQIPtr<ISPluginInterface> plugin(item.p);
-        CComPtr<ISObjectRelativeStringIDs> extensions;
-        plugin->get_FileExtensions(&extensions);
-        LONG extensionCount = 0;
-        extensions->get_Count(&extensionCount);
-        extensions->get_Item(CComVariant(LONG{1}), &text);
-      }
-      item->get_Description(&text);
-      read(owner);
-      read(keyword);
-      benchmark::DoNotOptimize(id);
-    }
+    LONG id = 0;
+    Check(found != nullptr && SUCCEEDED(found->get_Count(&count)) && count == 1 &&
+              SUCCEEDED(Item(found, 1)->get_ID(&id)),
+          "a query");
+    benchmark::DoNotOptimize(id);
   }
-  Finish(state);
 }
-
-void BM_CuidsToIds(benchmark::State& state) {
-  const Folder& folder = FolderOf(state);
-  std::vector<zq_utf8string> cuids(folder.documentCuids.begin(), folder.documentCuids.end());
-  for (auto _ : state) {
-    for (zq_utf8string& cuid : cuids) {
-      int32_t id = 0;
-      zq_utf8string err;
-      if (!g_session->GetDocumentIDFromCUID(cuid, id, err)) {
-        state.SkipWithError("a translation failed");
-        break;
-      }
-      benchmark::DoNotOptimize(id);
-    }
-  }
-  Finish(state);
-}
-
-void BM_CuidsToIdsSdk(benchmark::State& state) {
-  const Folder& folder = FolderOf(state);
-  std::vector<std::string> queries;
-  for (const std::string& cuid : folder.documentCuids) {
-    queries.push_back("select SI_ID, SI_CUID from ci_infoObjects where SI_CUID = '" + cuid + "'");
-  }
-  for (auto _ : state) {
-    for (const std::string& query : queries) {
-      CComPtr<ISInfoObjects> found = Query(query);
-      LONG count = 0;
-      LONG id = 0;
-      if (found == nullptr || FAILED(found->get_Count(&count)) || count != 1 || FAILED(Item(found, 1)->get_ID(&id))) {
-        state.SkipWithError("a query failed");
-        break;
-      }
-      benchmark::DoNotOptimize(id);
-    }
-  }
-  Finish(state);
-}
-
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (const int n : {1000, 2000, 5000, 10000}) b->Arg(n);
-  b->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_ListFolder)->Apply(Sizes);
-BENCHMARK(BM_ListFolderSdkQueries)->Apply(Sizes);
-BENCHMARK(BM_ListFolderSdkReads)->Apply(Sizes);
-BENCHMARK(BM_CuidsToIds)->Apply(Sizes);
-BENCHMARK(BM_CuidsToIdsSdk)->Apply(Sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 15);
+  const std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000};
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");
   builder.registerToken(kToken, user.user);
-  for (const int n : {1000, 2000, 5000, 10000}) AddFolder(builder, n);
+  for (const int n : sizes) AddFolder(builder, n);
   sdk::testing::ScopedRepository installed(builder.repository());
 
   NXSession session(kToken, false);
   if (!session.IsValid() || session.GetInfoStore() == nullptr) return 1;
   g_session = &session;
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  using paired_rounds::Print;
+  using paired_rounds::Run;
+  for (const int n : sizes) {
+    const auto& folder = g_folders.at(n);
+    const std::string size = std::to_string(n) + " documents";
+    Print("listing, " + size, "listing", "SDK reads",
+          Run(options.rounds, [&] { ListFolder(folder); }, [&] { ListFolderSdkReads(folder); }), n, "us");
+    Print("SDK reads, " + size, "SDK reads", "SDK queries",
+          Run(options.rounds, [&] { ListFolderSdkReads(folder); }, [&] { ListFolderSdkQueries(folder); }), n, "us");
+    std::vector<zq_utf8string> cuids(folder.documentCuids.begin(), folder.documentCuids.end());
+    std::vector<std::string> queries;
+    for (const std::string& cuid : folder.documentCuids) {
+      queries.push_back("select SI_ID, SI_CUID from ci_infoObjects where SI_CUID = '" + cuid + "'");
+    }
+    Print("CUID translation, " + size, "translation", "SDK",
+          Run(options.rounds, [&] { CuidsToIds(cuids); }, [&] { CuidsToIdsSdk(queries); }), n, "us");
+  }
   g_session = nullptr;
   return 0;
 }

@@ -1,11 +1,27 @@
-// The host's per-request path: a token logon that a cached logon of the same
-// token serves, against one that logs on to the CMS every time; on one thread
-// and on eight at once. A cache hit should cost well under a microsecond and
-// scale with threads (it takes the cache lock for reading only).
+// The host's per-request path, a token logon that a cached logon of the same
+// token serves, beside its anchor: a lookup in an ordered map of tokens under
+// a shared mutex, the least a cache of logons can do. Rounds interleave the
+// two (paired_rounds.h) and each line prints the median ratio:
+//
+//   cached logon / map lookup          one thread
+//   8 threads / 1 thread               the same token on eight threads at once,
+//                                      as throughput against one thread's
+//   8 threads, own tokens              each thread its own token
+//   uncached logon / cached logon      what the cache saves
+//
+// Run with --rounds=N (41 by default), --quick (one short round) or --first
+// (the first line alone, to profile).
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "bench/session/paired_rounds.h"
 #include "sdk/sdk.h"
 #include "session/session_test_hooks.h"
 #include "tessaran/nxsession.h"
@@ -13,44 +29,67 @@
 namespace {
 
 constexpr char kToken[] = "bench-token\nnode-1";
-constexpr int kMaxThreads = 8;
+constexpr int kThreads = 8;
 
-void BM_CachedTokenLogon(benchmark::State& state) {
-  for (auto _ : state) {
-    NXSession session(kToken, true);
+std::string OwnToken(int thread) { return "bench-token-" + std::to_string(thread) + "\nnode-1"; }
+
+void CachedLogons(const char* token, int count) {
+  for (int i = 0; i < count; ++i) {
+    NXSession session(token, true);
     benchmark::DoNotOptimize(session.IsValid());
   }
-  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CachedTokenLogon)->Threads(1)->Threads(8)->UseRealTime();
 
-// Each thread its own logon: the threads share nothing but the cache's read lock.
-void BM_CachedTokenLogonPerThread(benchmark::State& state) {
-  const std::string token = "bench-token-" + std::to_string(state.thread_index()) + "\nnode-1";
-  for (auto _ : state) {
-    NXSession session(token.c_str(), true);
+void UncachedLogons(const char* token, int count) {
+  for (int i = 0; i < count; ++i) {
+    NXSession session(token, false);
     benchmark::DoNotOptimize(session.IsValid());
   }
-  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CachedTokenLogonPerThread)->Threads(1)->Threads(8)->UseRealTime();
 
-void BM_UncachedTokenLogon(benchmark::State& state) {
-  for (auto _ : state) {
-    NXSession session(kToken, false);
-    benchmark::DoNotOptimize(session.IsValid());
+// The anchor: as many tokens as the cache holds, each to a shared entry.
+struct AnchorMap {
+  std::shared_mutex mutex;
+  std::map<std::string, std::shared_ptr<int>> entries;
+};
+
+void AnchorLookups(AnchorMap& anchor, const std::string& token, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::shared_lock<std::shared_mutex> hold(anchor.mutex);
+    auto it = anchor.entries.find(token);
+    benchmark::DoNotOptimize(it);
   }
-  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UncachedTokenLogon)->Threads(1)->Threads(8)->UseRealTime();
+
+// Runs `work(thread)` on `threads` threads at once.
+void OnThreads(int threads, const std::function<void(int)>& work) {
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) running.emplace_back(work, t);
+  for (std::thread& thread : running) thread.join();
+}
+
+void PrintScaling(const std::string& what, const paired_rounds::Pair& pair) {
+  // a: kThreads threads each doing the batch; b: one thread doing it.
+  std::vector<double> scaling;
+  for (double ratio : pair.ratio) scaling.push_back(kThreads / ratio);
+  std::printf("%-34s throughput of %d threads / 1 thread: %.2fx (min %.2f max %.2f, %zu rounds)\n", what.c_str(),
+              kThreads, paired_rounds::Median(scaling), *std::min_element(scaling.begin(), scaling.end()),
+              *std::max_element(scaling.begin(), scaling.end()), scaling.size());
+  std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Short batches in many rounds: on a busy machine a batch that outlasts a
+  // scheduler slice measures the other processes too.
+  const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 41);
+  const int batch = options.quick ? 1000 : 20000;
+
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");
   builder.registerToken("bench-token", user.user);
-  for (int i = 0; i < kMaxThreads; ++i) builder.registerToken("bench-token-" + std::to_string(i), user.user);
+  for (int i = 0; i < kThreads; ++i) builder.registerToken("bench-token-" + std::to_string(i), user.user);
   builder.registerToken("BENCH@supervisor", sdk::ids::kAdministratorUser);
   builder.applicationObject("Korvel", "Korvel");
   builder.applicationObject("Quenmar", "Quenmar");
@@ -64,13 +103,41 @@ int main(int argc, char** argv) {
   // Fill the entries the cached runs adopt.
   NXSession warm(kToken, true);
   if (!warm.IsValid()) return 1;
-  for (int i = 0; i < kMaxThreads; ++i) {
-    if (!NXSession(("bench-token-" + std::to_string(i)).c_str(), true).IsValid()) return 1;
+  for (int i = 0; i < kThreads; ++i) {
+    if (!NXSession(OwnToken(i).c_str(), true).IsValid()) return 1;
   }
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  AnchorMap anchor;
+  for (const std::string& token : session_test::CachedLogonTokens()) anchor.entries[token] = std::make_shared<int>(0);
+  const std::string anchorKey = "bench-token";
+
+  using paired_rounds::Print;
+  using paired_rounds::Run;
+  Print("cached token logon, 1 thread", "cached logon", "map lookup",
+        Run(options.rounds, [&] { CachedLogons(kToken, batch); }, [&] { AnchorLookups(anchor, anchorKey, batch); }),
+        batch, "ns");
+  if (options.firstOnly) {
+    NXSession::EndSessionCachingThread();
+    return 0;
+  }
+  PrintScaling("cached token logon, one token",
+               Run(options.rounds, [&] { OnThreads(kThreads, [&](int) { CachedLogons(kToken, batch); }); },
+                   [&] { CachedLogons(kToken, batch); }));
+  PrintScaling("cached token logon, own tokens",
+               Run(options.rounds,
+                   [&] {
+                     OnThreads(kThreads, [&](int t) { CachedLogons(OwnToken(t).c_str(), batch); });
+                   },
+                   [&] { CachedLogons(OwnToken(0).c_str(), batch); }));
+  PrintScaling("map lookup, one token",
+               Run(options.rounds,
+                   [&] { OnThreads(kThreads, [&](int) { AnchorLookups(anchor, anchorKey, batch); }); },
+                   [&] { AnchorLookups(anchor, anchorKey, batch); }));
+  const int uncached = options.quick ? 100 : 2000;
+  Print("uncached / cached token logon", "uncached logon", "cached logon",
+        Run(options.rounds, [&] { UncachedLogons(kToken, uncached); }, [&] { CachedLogons(kToken, uncached); }),
+        uncached, "ns");
+
   NXSession::EndSessionCachingThread();
   return 0;
 }

@@ -41,6 +41,10 @@ TEST(ParseLogonTokenTest, SplitsAtTheLastNewline) {
       {"token-only", "token-only", "old"},
       {"", "", "old"},
       {"\nnode", "", "node"},
+      // Texts beyond ASCII take the conversion path.
+      {"jeton-\xC3\xA9\nn\xC5\x93ud\n2", "jeton-\xC3\xA9\nn\xC5\x93ud", "2"},
+      {"token\nn\xC5\x93ud", "token", "n\xC5\x93ud"},
+      {"t\xC3\xA9\n", "t\xC3\xA9", "old"},
   };
   for (const Case& c : cases) {
     zq_utf8string logonToken("stale");
