@@ -58,19 +58,23 @@ void CCorporateDashboardHelperMgr::wakeRefreshThread() {
 
 void CCorporateDashboardHelperMgr::refreshThreadMain() {
   const int32_t period = RefreshPeriodSetting();
-  refreshPeriod_.store(period);
   std::unique_lock<std::mutex> hold(refreshMutex);
+  // Each deadline is fixed before the thread says where it stands (the
+  // period, then each pass), so whoever watches the clock and those counts
+  // never moves the clock before the deadline it means to reach.
+  int64_t deadline = lqtools::now() + period;
+  refreshPeriod_.store(period);
   for (;;) {
     // A wake-up before the deadline (spurious, or a clock check) waits again.
-    const int64_t deadline = lqtools::now() + period;
     for (int64_t now = lqtools::now(); !stopRequested && now < deadline; now = lqtools::now()) {
       refreshCond.wait_for(hold, std::chrono::seconds(deadline - now));
     }
     if (stopRequested) return;
     hold.unlock();
     reloadOutsideLock();
-    refreshPasses_.fetch_add(1);
     hold.lock();
+    deadline = lqtools::now() + period;
+    refreshPasses_.fetch_add(1);
   }
 }
 

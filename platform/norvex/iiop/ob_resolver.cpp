@@ -2,12 +2,12 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
-#include <time.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <utility>
-#include <vector>
+#include <system_error>
+#include <thread>
 
 #include "norvex/except/system_exceptions.h"
 
@@ -36,58 +36,19 @@ addrinfo Hints(int flags) {
 
 [[noreturn]] void ThrowUnresolved(const char* reason) { throw CORBA_TRANSIENT(reason, 0, CORBA_COMPLETED_NO); }
 
-// One asynchronous lookup: the request and everything it points at, which the
-// resolver reads and writes until the lookup ends.
+// One lookup running on a thread of its own, shared with the caller that may
+// give up waiting for it: whichever lets go last frees it.
 struct Lookup {
-  std::string host;
-  std::string service;
-  addrinfo hints{};
-  gaicb request{};
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;
+  int status = EAI_AGAIN;
+  addrinfo* result = nullptr;
 
   ~Lookup() {
-    if (request.ar_result != nullptr) freeaddrinfo(request.ar_result);
+    if (result != nullptr) freeaddrinfo(result);
   }
 };
-
-// Lookups given up at their deadline and still running. Never destroyed: the
-// resolver may still write into one while the process exits.
-class AbandonedLookups {
- public:
-  static AbandonedLookups& instance() {
-    static AbandonedLookups* const lookups = new AbandonedLookups;
-    return *lookups;
-  }
-
-  void keep(std::unique_ptr<Lookup> lookup) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_.push_back(std::move(lookup));
-  }
-
-  // Frees the lookups that have ended since.
-  void sweep() {
-    std::vector<std::unique_ptr<Lookup> > ended;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (gai_error(&(*it)->request) != EAI_INPROGRESS) {
-        ended.push_back(std::move(*it));
-        it = running_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Lookup> > running_;
-};
-
-timespec Timespec(std::chrono::nanoseconds left) {
-  timespec wait{};
-  wait.tv_sec = static_cast<time_t>(left.count() / 1000000000);
-  wait.tv_nsec = static_cast<long>(left.count() % 1000000000);
-  return wait;
-}
 
 }  // namespace
 
@@ -105,30 +66,31 @@ OBAddressList OBResolve(const std::string& host, CORBA_UShort port, const OBDead
     return OBAddressList(list);
   }
 
-  AbandonedLookups::instance().sweep();
-  auto lookup = std::make_unique<Lookup>();
-  lookup->host = host;
-  lookup->service = service;
-  lookup->hints = Hints(AI_NUMERICSERV);
-  lookup->request.ar_name = lookup->host.c_str();
-  lookup->request.ar_service = lookup->service.c_str();
-  lookup->request.ar_request = &lookup->hints;
-  gaicb* requests[1] = {&lookup->request};
-  if (getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) ThrowUnresolved("cannot resolve the server's host");
-
-  for (;;) {
-    const int state = gai_error(&lookup->request);
-    if (state == 0) {
-      OBAddressList addresses(lookup->request.ar_result);
-      lookup->request.ar_result = nullptr;
-      return addresses;
-    }
-    if (state != EAI_INPROGRESS) ThrowUnresolved("cannot resolve the server's host");
-    if (deadline.passed()) break;
-    const timespec wait = Timespec(deadline.left());
-    const gaicb* waiting[1] = {&lookup->request};
-    gai_suspend(waiting, 1, &wait);  // ends on completion, timeout or a signal: the loop looks again
+  // The system resolver blocks, so it runs on a thread of its own while the
+  // caller waits no longer than the deadline. (A plain thread rather than the
+  // system's asynchronous lookup, whose internal threads are invisible to
+  // thread checkers and to the host's own thread hooks.)
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, host, service] {
+      const addrinfo hints = Hints(AI_NUMERICSERV);
+      addrinfo* found = nullptr;
+      const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+      std::lock_guard<std::mutex> hold(lookup->mutex);
+      lookup->status = status;
+      lookup->result = found;
+      lookup->finished = true;
+      lookup->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ThrowUnresolved("cannot resolve the server's host");
   }
-  if (gai_cancel(&lookup->request) == EAI_NOTCANCELED) AbandonedLookups::instance().keep(std::move(lookup));
-  ThrowUnresolved("cannot resolve the server's host within the connect timeout");
+
+  std::unique_lock<std::mutex> hold(lookup->mutex);
+  while (!lookup->finished && !deadline.passed()) lookup->ended.wait_for(hold, deadline.left());
+  if (!lookup->finished) ThrowUnresolved("cannot resolve the server's host within the connect timeout");
+  if (lookup->status != 0) ThrowUnresolved("cannot resolve the server's host");
+  OBAddressList addresses(lookup->result);
+  lookup->result = nullptr;
+  return addresses;
 }

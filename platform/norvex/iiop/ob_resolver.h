@@ -1,11 +1,10 @@
 // Resolving an endpoint's host within the connect deadline.
 //
-// A numeric address is taken as it is. A name is looked up with the system's
-// asynchronous resolver and given up when the deadline passes, so a name
-// server that does not answer cannot hold a caller (or, through a location
-// forward, a whole service) beyond the time the call allows. A lookup given
-// up keeps running inside the resolver until it ends; its storage is freed by
-// a later resolution once it has.
+// A numeric address is taken as it is. A name is looked up on a thread of its
+// own and given up when the deadline passes, so a name server that does not
+// answer cannot hold a caller (or, through a location forward, a whole
+// service) beyond the time the call allows. A lookup given up runs on until
+// the system resolver returns, then frees what it found.
 #ifndef NORVEX_IIOP_OB_RESOLVER_H
 #define NORVEX_IIOP_OB_RESOLVER_H
 
