@@ -2,16 +2,18 @@
 // omniORB's, against the same omniORB report peer in one run.
 //
 // How the figures are taken: the run starts one report peer (its script
-// answers "ping" with a 4-byte text and "getPages" with 1 MiB), times the
-// project's client here with Google Benchmark (wall-clock time per call, one
-// pooled connection, GIOP 1.2), then runs tools/peers/bench_client, which
-// times the same calls made through omniORB the same way against the same
-// peer, with the same --benchmark_ flags. Both sides take the median of their
-// repetitions (or the single run) and the ratio ours/omniORB is printed; the
-// goal for the small call's round trip is at most 1.2.
+// answers "ping" with a 4-byte text, "getPages" with 1 MiB and
+// "getPromptList" with 16 MiB), then takes rounds (--rounds=N, default 5): in
+// each round the project's client is timed here with Google Benchmark
+// (wall-clock time per call, one pooled connection, GIOP 1.2), then
+// tools/peers/bench_client times the same calls made through omniORB the same
+// way against the same peer, with the same --benchmark_ flags. Interleaving
+// the rounds spreads any change in the machine's load over both sides. Each
+// round gives a ratio ours/omniORB per call; the median of those is printed.
 //
 //   tessaran/SmallCallRoundTrip  ping with three short texts, a short answer
 //   tessaran/1MiBAnswer          getPages answering 1 MiB
+//   tessaran/16MiBAnswer         getPromptList answering 16 MiB
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +41,7 @@ namespace {
 using Times = std::map<std::string, std::vector<double>>;  // name: ns per call, per repetition
 
 constexpr CORBA_ULong kLargeAnswer = 1024 * 1024;
+constexpr CORBA_ULong kHugeAnswer = 16 * 1024 * 1024;
 
 OVVSKServer_OVVSK* g_server = nullptr;
 
@@ -67,6 +70,17 @@ void OneMiBAnswer(benchmark::State& state) {
     if (owned->length() != kLargeAnswer) state.SkipWithError("the answer is not 1 MiB");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kLargeAnswer);
+}
+
+void SixteenMiBAnswer(benchmark::State& state) {
+  const ASFTypes_UTF8String text = Text("x");
+  for (auto _ : state) {
+    ASFTypes_UTF8String* answer = nullptr;
+    g_server->getPromptList(text, text, text, answer);
+    std::unique_ptr<ASFTypes_UTF8String> owned(answer);
+    if (owned->length() != kHugeAnswer) state.SkipWithError("the answer is not 16 MiB");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kHugeAnswer);
 }
 
 double Nanoseconds(double value, benchmark::TimeUnit unit) {
@@ -156,35 +170,48 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The two sides' times of one benchmark, round by round; prints the medians
+// of the times and of the per-round ratios.
 void Compare(const Times& times, const char* what, const std::string& ours, const std::string& theirs,
              const char* goal) {
   const auto a = times.find(ours);
   const auto b = times.find(theirs);
   if (a == times.end() || b == times.end() || a->second.empty() || b->second.empty()) {
-    std::printf("%-28s no figures\n", what);
+    std::printf("%-24s no figures\n", what);
     return;
   }
-  const double oursNs = Median(a->second), theirsNs = Median(b->second);
-  std::printf("%-28s tessaran %10.1f us   omniORB %10.1f us   ratio %.2f%s\n", what, oursNs / 1e3,
-              theirsNs / 1e3, oursNs / theirsNs, goal);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a->second.size() && i < b->second.size(); ++i) {
+    ratios.push_back(a->second[i] / b->second[i]);
+  }
+  std::printf("%-24s tessaran %10.1f us   omniORB %10.1f us   ratio %.2f (%zu rounds)%s\n", what,
+              Median(a->second) / 1e3, Median(b->second) / 1e3, Median(ratios), ratios.size(), goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> flags;
+  int rounds = 5;
+  int kept = 1;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+      continue;
+    }
     if (std::strncmp(argv[i], "--benchmark_", 12) == 0 && std::strncmp(argv[i], "--benchmark_out", 15) != 0) {
       flags.push_back(argv[i]);
     }
+    argv[kept++] = argv[i];
   }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (!tessaran_test::ReportPeer::available()) {
     std::cerr << "bench_idl: the report peer was not built (omniORB not found)\n";
     return 0;
   }
   tessaran_test::ReportPeerOptions options;
-  options.script = "ping reply 0 text:pong\ngetPages reply 0 gen:1M\n";
+  options.script = "ping reply 0 text:pong\ngetPages reply 0 gen:1M\ngetPromptList reply 0 gen:16M\n";
   tessaran_test::ReportPeer peer(options);
 
   CORBA_Object_var obj(CORBA_ORB::string_to_object(peer.ior().c_str()));
@@ -196,21 +223,27 @@ int main(int argc, char** argv) {
   g_server = server.in();
   benchmark::RegisterBenchmark("tessaran/SmallCallRoundTrip", SmallCallRoundTrip)->UseRealTime();
   benchmark::RegisterBenchmark("tessaran/1MiBAnswer", OneMiBAnswer)->UseRealTime();
+  benchmark::RegisterBenchmark("tessaran/16MiBAnswer", SixteenMiBAnswer)->UseRealTime();
 
   Times times;
   KeepingReporter reporter(times);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int round = 0; round < rounds; ++round) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunOmniOrbClient(peer.ior(), flags, times)) {
+      std::cerr << "bench_idl: the omniORB client (tools/peers/bench_client) did not run\n";
+      return 1;
+    }
+  }
   g_server = nullptr;
   CORBA_ORB::closeIdleConnections();
 
-  if (!RunOmniOrbClient(peer.ior(), flags, times)) {
-    std::cerr << "bench_idl: the omniORB client (tools/peers/bench_client) did not run\n";
-    return 1;
-  }
   std::printf("\nmedian wall-clock time per call, against the same omniORB report peer:\n");
   // Google Benchmark names a wall-clock benchmark "<name>/real_time".
   Compare(times, "small call round trip", "tessaran/SmallCallRoundTrip/real_time",
-          "omniORB/SmallCallRoundTrip/real_time", "   (goal: at most 1.20)");
-  Compare(times, "1 MiB answer", "tessaran/1MiBAnswer/real_time", "omniORB/1MiBAnswer/real_time", "");
+          "omniORB/SmallCallRoundTrip/real_time", "   (goal: at most 1.00)");
+  Compare(times, "1 MiB answer", "tessaran/1MiBAnswer/real_time", "omniORB/1MiBAnswer/real_time",
+          "   (goal: at most 1.05)");
+  Compare(times, "16 MiB answer", "tessaran/16MiBAnswer/real_time", "omniORB/16MiBAnswer/real_time",
+          "   (goal: at most 1.05)");
   return 0;
 }

@@ -162,7 +162,18 @@ void expatAlone(const std::string& text) {
   XML_Parser parser = XML_ParserCreate(nullptr);
   XML_SetElementHandler(parser, ignoreStart, ignoreEnd);
   XML_SetCharacterDataHandler(parser, ignoreText);
-  const XML_Status status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+  // In the pieces the library feeds too, so neither side pays for expat
+  // copying the whole text first.
+  constexpr std::size_t kPiece = 1024 * 1024;
+  XML_Status status = XML_STATUS_OK;
+  std::size_t done = 0;
+  while (status == XML_STATUS_OK && text.size() - done > kPiece) {
+    status = XML_Parse(parser, text.data() + done, static_cast<int>(kPiece), XML_FALSE);
+    done += kPiece;
+  }
+  if (status == XML_STATUS_OK) {
+    status = XML_Parse(parser, text.data() + done, static_cast<int>(text.size() - done), XML_TRUE);
+  }
   XML_ParserFree(parser);
   if (status != XML_STATUS_OK) std::abort();
 }
@@ -208,7 +219,7 @@ void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
     sCube cube;
     Parser parser(cube);
     prepare(parser, answer);
-    parser.parseString(answer.data);
+    parser.parseString(answer.data.data(), answer.data.size());
     expatAlone(answer.data);
   }
   double cubeSeconds = 0;
@@ -231,7 +242,7 @@ void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
       prepare(parser, answer);
       const long long faultsBefore = threadPageFaults();
       const double start = threadSeconds();
-      if (!parser.parseString(answer.data)) std::abort();
+      if (!parser.parseString(answer.data.data(), answer.data.size())) std::abort();
       const double end = threadSeconds();
       cubeFaults = threadPageFaults() - faultsBefore;
       state.SetIterationTime(end - start);

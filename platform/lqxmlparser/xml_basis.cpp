@@ -3,7 +3,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -96,8 +95,11 @@ bool XMLBasis::parseString(const char* text, std::size_t length) {
 }
 
 bool XMLBasis::parseChunks(const char* text, std::size_t length) {
-  // XML_Parse counts in int; longer texts go in pieces, the last one final.
-  constexpr std::size_t kMaxChunk = static_cast<std::size_t>(INT_MAX) / 2;
+  // A large answer goes to expat in pieces of about a megabyte: handed over
+  // whole, expat would first copy all of it into a buffer of its own (a
+  // second copy of the answer). A token cut at a piece's end is kept by expat
+  // until the next piece completes it. The last piece is final.
+  constexpr std::size_t kMaxChunk = 1024 * 1024;
   while (length > kMaxChunk) {
     if (XML_Parse(parser_.get(), text, static_cast<int>(kMaxChunk), XML_FALSE) != XML_STATUS_OK) return false;
     text += kMaxChunk;

@@ -6,6 +6,11 @@
 // then grows or shrinks the same buffer to hold the reply, keeping the data
 // start 8-aligned. New bytes are zero, so padding never carries old memory;
 // only a reader that overwrites them all skips that.
+//
+// Large storage (a report answer of megabytes) is not handed back to the
+// allocator when a buffer lets go of it: each thread keeps its largest recent
+// block (up to a bound) for the next buffer that grows, so a stream of large
+// replies does not map and fault in fresh memory on every call.
 #ifndef NORVEX_CDR_OB_BUFFER_H
 #define NORVEX_CDR_OB_BUFFER_H
 
@@ -38,6 +43,8 @@ class OBBuffer {
 
  private:
   void setLength(CORBA_ULong newLength, bool zeroAdded);
+  // Gives the storage to the thread's spare (or frees it); the buffer becomes empty.
+  void releaseStorage() noexcept;
 
   std::unique_ptr<unsigned char[]> raw_;
   unsigned char* data_;

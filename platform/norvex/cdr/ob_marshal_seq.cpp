@@ -1,6 +1,7 @@
 #include "norvex/cdr/ob_marshal_seq.h"
 
 #include <cstring>
+#include <memory>
 
 #include "norvex/base/byte_order.h"
 #include "norvex/cdr/ob_marshal_basic.h"
@@ -42,6 +43,14 @@ void OBUnmarshal(OBFixSeq<CORBA_Octet>& seq, OBReadPos& pos, bool swap) {
   CORBA_ULong length = 0;
   OBUnmarshalLength(length, pos, swap, 1);
   const unsigned char* bytes = pos.take(length);
+  if (length > seq.maximum()) {
+    // Every byte of the new buffer is written next: zeroing it first would
+    // touch a large answer twice.
+    std::unique_ptr<CORBA_Octet[]> storage(new CORBA_Octet[length]);
+    std::memcpy(storage.get(), bytes, length);
+    seq.replace(length, length, storage.release(), true);
+    return;
+  }
   seq.length(length);
   if (length != 0) std::memcpy(&seq[0], bytes, length);
 }

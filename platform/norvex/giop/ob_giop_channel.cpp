@@ -131,8 +131,9 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
     if (sent != SendResult::sent) ThrowSendFailure(sent);
 
     bool swap = false;
+    bool reusable = false;
     if (OBReceiveReply(exchange.connection(), minor_, requestId, deadline, settings.maxMessageSize, buffer,
-                       swap) == OBIncoming::closeConnection) {
+                       swap, reusable) == OBIncoming::closeConnection) {
       if (resend && !resent) {
         resent = true;
         continue;
@@ -143,7 +144,7 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
     if (reply.requestId != requestId) {
       throw CORBA_COMM_FAILURE("reply to another request", 0, CORBA_COMPLETED_MAYBE);
     }
-    exchange.giveBack(settings.maxIdleConnectionsPerEndpoint);
+    if (reusable) exchange.giveBack(settings.maxIdleConnectionsPerEndpoint);
 
     OBReplyInfo info;
     info.offset = reply.bodyOffset;

@@ -22,9 +22,11 @@
 
 enum class OBIncoming { reply, closeConnection };
 
-// On `reply`, `swap` tells whether the reply's byte order differs from the host's.
+// On `reply`, `swap` tells whether the reply's byte order differs from the
+// host's, and `reusable` whether the connection may carry another request
+// (false when bytes of a further message were read along with the reply).
 OBIncoming OBReceiveReply(OBConnection& connection, CORBA_Octet minor, CORBA_ULong requestId,
                           const OBDeadline& deadline, CORBA_ULong maxMessageSize, OBBuffer& buffer,
-                          bool& swap);
+                          bool& swap, bool& reusable);
 
 #endif  // NORVEX_GIOP_OB_GIOP_RECEIVE_H

@@ -6,9 +6,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "norvex/except/system_exceptions.h"
@@ -48,6 +50,12 @@ int ConnectOne(const addrinfo* address, const OBDeadline& deadline) {
   }
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  // From here on receives block (under a timeout) and sends say MSG_DONTWAIT.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -73,7 +81,7 @@ OBConnection::Io OBConnection::write(const unsigned char* data, size_t length, c
     // Checked before every send, not only when the socket is full: a peer
     // that reads just fast enough must not stretch the call past its time.
     if (deadline.passed()) return Io::timeout;
-    const ssize_t n = send(fd_, data + written, length - written, MSG_NOSIGNAL);
+    const ssize_t n = send(fd_, data + written, length - written, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       written += static_cast<size_t>(n);
       continue;
@@ -89,26 +97,55 @@ OBConnection::Io OBConnection::write(const unsigned char* data, size_t length, c
 }
 
 OBConnection::Io OBConnection::read(unsigned char* data, size_t length, const OBDeadline& deadline) {
-  size_t done = 0;
-  while (done < length) {
+  size_t got = 0;
+  return readSome(data, length, length, deadline, got);
+}
+
+OBConnection::Io OBConnection::readSome(unsigned char* data, size_t least, size_t most,
+                                        const OBDeadline& deadline, size_t& got) {
+  size_t& done = got;
+  done = 0;
+  while (done < least) {
     // Checked before every receive, not only when nothing is waiting: a peer
     // that keeps sending (endless empty fragments, a byte at a time) must not
     // hold the caller past the call's time.
-    if (deadline.passed()) return Io::timeout;
-    const ssize_t n = recv(fd_, data + done, length - done, 0);
+    if (!armReceiveTimeout(deadline)) return Io::timeout;
+    const ssize_t n = recv(fd_, data + done, most - done, 0);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
     }
     if (n == 0) return Io::closed;
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!WaitFor(fd_, POLLIN, deadline)) return Io::timeout;
-      continue;
-    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // the timeout: the deadline decides
     return errno == ECONNRESET ? Io::closed : Io::failed;
   }
   return Io::ok;
+}
+
+bool OBConnection::armReceiveTimeout(const OBDeadline& deadline) {
+  long long wanted = 0;
+  if (!deadline.none()) {
+    const long long left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline.left()).count();
+    if (left <= 0 || deadline.passed()) return false;
+    // The timeout in force may stay while it ends before the deadline and not
+    // much earlier; a wait that ends early is simply made again.
+    if (receiveTimeoutUs_ > 0 && receiveTimeoutUs_ <= left && receiveTimeoutUs_ >= left / 2) return true;
+    // Some room below the time left, so the next calls can keep it.
+    wanted = left > 2000 ? left - left / 8 : left;
+  } else if (receiveTimeoutUs_ == 0) {
+    return true;
+  }
+  timeval timeout{};
+  timeout.tv_sec = static_cast<time_t>(wanted / 1000000);
+  timeout.tv_usec = static_cast<suseconds_t>(wanted % 1000000);
+  if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) != 0) {
+    receiveTimeoutUs_ = -1;
+    return false;
+  }
+  receiveTimeoutUs_ = wanted;
+  return true;
 }
 
 bool OBConnection::closedWhileIdle() const {

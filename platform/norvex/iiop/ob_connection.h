@@ -1,7 +1,13 @@
 // OBConnection: one TCP connection to an IIOP endpoint, used by one request at
 // a time. Resolving, connecting, every read and every write end at a
-// deadline, also while bytes keep arriving; the socket is non-blocking
-// underneath and never raises SIGPIPE.
+// deadline, also while bytes keep arriving, and never raise SIGPIPE.
+//
+// Connecting and sending do not block (a wait for room is a poll bounded by
+// the deadline). Receiving blocks in the receive itself, with the socket's
+// receive timeout set no later than the deadline: a reply that is on its way
+// costs one system call, not a failed receive, a poll and another receive.
+// The timeout is set again only when the time left has moved well away from
+// the one in force, so calls of one timeout setting rarely pay for it.
 #ifndef NORVEX_IIOP_OB_CONNECTION_H
 #define NORVEX_IIOP_OB_CONNECTION_H
 
@@ -30,13 +36,22 @@ class OBConnection {
   // Reads exactly `length` bytes; `timeout` once the deadline has passed,
   // however much data is still arriving.
   Io read(unsigned char* data, size_t length, const OBDeadline& deadline);
+  // Reads at least `least` and at most `most` bytes, as many as one receive
+  // gives once `least` are in; `got` tells how many arrived (also on failure).
+  Io readSome(unsigned char* data, size_t least, size_t most, const OBDeadline& deadline, size_t& got);
   // True when the peer closed the connection, or sent something, while no
   // request was outstanding: the connection must not carry another request.
   bool closedWhileIdle() const;
 
  private:
   explicit OBConnection(int fd) : fd_(fd) {}
+  // Sets the receive timeout for a wait that must end by `deadline`; false
+  // once the deadline has passed (or the timeout cannot be set).
+  bool armReceiveTimeout(const OBDeadline& deadline);
+
   int fd_;
+  // The receive timeout in force: -1 not set, 0 none (wait for ever).
+  long long receiveTimeoutUs_ = -1;
 };
 
 #endif  // NORVEX_IIOP_OB_CONNECTION_H

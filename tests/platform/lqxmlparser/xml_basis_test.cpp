@@ -49,6 +49,29 @@ class RecordingParser : public XMLBasis {
 
 using Events = std::vector<std::string>;
 
+// Long texts reach expat in pieces; names, attribute values, references and
+// text cut at a piece's edge must come out whole.
+TEST(XMLBasisTest, TokensAcrossThePiecesOfALongTextArriveWhole) {
+  std::string xml = "<R>";
+  std::string expectedText;
+  std::size_t rows = 0;
+  while (xml.size() < 3u * 1024 * 1024 + 100) {
+    const std::string value = "v&amp;" + std::to_string(rows);
+    xml += "<Row attribute=\"" + value + "\">t" + std::to_string(rows) + "&lt;</Row>";
+    ++rows;
+  }
+  xml += "</R>";
+  RecordingParser parser;
+  ASSERT_TRUE(parser.parseString(xml.data(), xml.size())) << parser.errorText();
+  ASSERT_EQ(2 + 3 * rows, parser.events.size());
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::string n = std::to_string(row);
+    ASSERT_EQ("<Row attribute=v&" + n + ">", parser.events[1 + 3 * row]);
+    ASSERT_EQ("text:t" + n + "<", parser.events[2 + 3 * row]);
+  }
+  EXPECT_EQ("</R>", parser.events.back());
+}
+
 TEST(XMLBasisTest, DeliversElementsAttributesAndTextInDocumentOrder) {
   RecordingParser parser;
   ASSERT_TRUE(parser.parseString(zq_utf8string(

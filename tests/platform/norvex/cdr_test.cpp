@@ -2,6 +2,7 @@
 // bounds every read must respect.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -86,6 +87,26 @@ TEST(NorvexCdr, NumbersHaveTheirImageAndAlignmentInBothByteOrders) {
       EXPECT_TRUE(c.readMatches(swapped, true));
     }
   }
+}
+
+// Large storage outlives its buffer for the thread's next large message:
+// growing into it must still give zero bytes, never the old message's.
+TEST(NorvexCdr, ReusedLargeStorageStillZeroesAddedBytes) {
+  constexpr CORBA_ULong kLarge = 1024 * 1024;
+  {
+    OBBuffer first(16);
+    first.resizeForOverwrite(kLarge);
+    std::memset(first.data(), 0xAB, kLarge);
+  }
+  OBBuffer second(4);
+  second.data()[0] = 9;
+  second.resize(kLarge);
+  ASSERT_EQ(kLarge, second.length());
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(second.data()) % 8);
+  EXPECT_EQ(9, second.data()[0]);
+  size_t nonZero = 0;
+  for (CORBA_ULong i = 1; i < kLarge; ++i) nonZero += second.data()[i] != 0;
+  EXPECT_EQ(0u, nonZero);
 }
 
 TEST(NorvexCdr, BooleanIsOneUnalignedOctet) {

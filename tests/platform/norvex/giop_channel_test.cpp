@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,6 +411,24 @@ TEST_F(GiopChannelTest, ReplyTimeoutClosesTheConnection) {
   obj->_OB_setTimeout(100);
   EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_TIMEOUT>(obj.in()).completed());
   EXPECT_EQ("", peer.finish());
+}
+
+// A pooled connection keeps the receive wait of the call it carried last: a
+// later call with a shorter timeout must still end at its own deadline.
+TEST_F(GiopChannelTest, ShorterTimeoutOnAReusedConnectionEndsTheWaitInTime) {
+  GiopScriptPeer peer;
+  peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::reply(0, Answer(0, "first")), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::awaitClientClose()});
+  CORBA_Object_var obj(Reference(peer));
+  EXPECT_EQ("first", Call(obj.in()).second);  // under the 5 s call timeout
+  obj->_OB_setTimeout(100);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_TIMEOUT>(obj.in()).completed());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+      << "the wait kept the earlier call's timeout";
+  EXPECT_EQ("", peer.finish());
+  EXPECT_EQ(1, peer.connections());
 }
 
 // Bytes that keep arriving do not stretch the call: a server that answers

@@ -1,12 +1,13 @@
 // bench_client --ior=IOR [--benchmark_...]: times report-server calls made
 // through omniORB against the report peer whose IOR is given, for bench_idl,
 // which times the project's own client against the same peer in the same run
-// and compares the two. The peer's script must answer "ping" with a short text
-// and "getPages" with 1 MiB (bench_idl starts it so).
+// and compares the two. The peer's script must answer "ping" with a short text,
+// "getPages" with 1 MiB and "getPromptList" with 16 MiB (bench_idl starts it so).
 //
 // Benchmarks (wall-clock time per call):
 //   omniORB/SmallCallRoundTrip  ping with three short texts, a short answer
 //   omniORB/1MiBAnswer          getPages answering 1 MiB
+//   omniORB/16MiBAnswer         getPromptList answering 16 MiB
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -46,6 +47,16 @@ void OneMiBAnswer(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024 * 1024);
 }
 
+void SixteenMiBAnswer(benchmark::State& state) {
+  const ASFTypes::UTF8String text = octets("x");
+  for (auto _ : state) {
+    ASFTypes::UTF8String_var answer;
+    g_server->getPromptList(text, text, text, answer.out());
+    if (answer->length() != 16 * 1024 * 1024) state.SkipWithError("the answer is not 16 MiB");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16 * 1024 * 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +77,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
 
   setenv("OMNIORB_CONFIG", "/dev/null", 1);
-  int orb_argc = 1;
-  CORBA::ORB_var orb = CORBA::ORB_init(orb_argc, argv);
+  // Large enough for the 16 MiB answer.
+  char maxOption[] = "-ORBgiopMaxMsgSize";
+  char maxValue[] = "134217728";
+  char* orb_argv[] = {argv[0], maxOption, maxValue, nullptr};
+  int orb_argc = 3;
+  CORBA::ORB_var orb = CORBA::ORB_init(orb_argc, orb_argv);
   try {
     CORBA::Object_var obj = orb->string_to_object(ior.c_str());
     g_server = OVVSKServer::OVVSK::_narrow(obj);
@@ -77,6 +92,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("omniORB/SmallCallRoundTrip", SmallCallRoundTrip)->UseRealTime();
     benchmark::RegisterBenchmark("omniORB/1MiBAnswer", OneMiBAnswer)->UseRealTime();
+    benchmark::RegisterBenchmark("omniORB/16MiBAnswer", SixteenMiBAnswer)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     CORBA::release(g_server);
   } catch (const CORBA::Exception& error) {
