@@ -59,17 +59,6 @@ Fd OpenFolder(int parent, const std::string& name) {
   return Fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes the bytes to a new temporary file of the folder; its name on
 // success.
 bool WriteTemporary(int folder, const unsigned char* bytes, std::size_t length, std::string& name) {
@@ -81,7 +70,7 @@ bool WriteTemporary(int folder, const unsigned char* bytes, std::size_t length, 
       if (errno == EEXIST) continue;
       return false;
     }
-    const bool written = WriteAll(file.get(), bytes, length) && ::fsync(file.get()) == 0;
+    const bool written = lqtools::WriteAll(file.get(), bytes, length) && ::fsync(file.get()) == 0;
     if (file.close() && written) return true;
     ::unlinkat(folder, name.c_str(), 0);
     return false;

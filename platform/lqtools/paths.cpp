@@ -100,17 +100,6 @@ std::string temporaryName() {
   return ".tessaran-write-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
-bool writeAll(int fd, const unsigned char* bytes, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool GetBinDir(zq_utf8string& dir) {
@@ -181,7 +170,7 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
     if (!file.valid() && errno != EEXIST) break;
   }
   if (!file.valid()) return refuse(kCaption, "cannot create", target);
-  bool written = writeAll(file.get(), static_cast<const unsigned char*>(bytes), length);
+  bool written = lqtools::WriteAll(file.get(), static_cast<const unsigned char*>(bytes), length);
   if (written && exists) written = ::fchmod(file.get(), old.st_mode & 07777) == 0;
   written = written && ::fsync(file.get()) == 0;
   written = file.close() && written;
@@ -193,6 +182,18 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
   ::fsync(dir.get());
   return true;
 }
+
+bool lqtools::WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 
 namespace PX_FILE_HELPER {
 

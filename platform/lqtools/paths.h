@@ -46,6 +46,12 @@ bool GetServerConfPath(const zq_utf8string& name, zq_utf8string& path);
 // False when the path is refused or the file cannot be written whole.
 bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length);
 
+namespace lqtools {
+// Writes every byte to the open descriptor, going on after interruptions;
+// false on the first failed or empty write.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t length);
+}  // namespace lqtools
+
 namespace PX_FILE_HELPER {
 
 // Removes `dir` and everything under it; symbolic links are removed, never
