@@ -2,7 +2,8 @@
 # Installs what is missing, builds both product lines, and runs every test:
 # the plain builds of both lines, then both again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then under ThreadSanitizer, then the bounded
-# fuzz runs. Each build's tests count as one suite in the closing total.
+# fuzz runs. Each build's tests count as one suite in the closing total; the
+# plain builds also run every benchmark program once, briefly (label "bench").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -60,7 +61,7 @@ run_check() {
 }
 
 run_suite line64 -DTESSARAN_LINE=64
-run_suite line32 -DTESSARAN_LINE=32 -DTESSARAN_BUILD_BENCH=OFF
+run_suite line32 -DTESSARAN_LINE=32
 # Both lines installed into one prefix: neither line's programs link or load
 # against the other's library.
 run_check install-across-lines bash scripts/install_check.sh --across build/line64 build/line32
