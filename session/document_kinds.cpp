@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include "lqtools/text.h"
 #include "session/text_conversion.h"
@@ -106,10 +107,36 @@ const char* KindFilter() { return kKindFilter; }
 
 }  // namespace document_kinds
 
+namespace {
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+// Whether a wide text of `length` units, all ASCII, and an ASCII name are
+// equal with ASCII letters folded, as px_stricmp finds the text's UTF-8 form
+// and the name. The names share their first part, so the ends are compared
+// first.
+bool SameKindName(const OLECHAR* wide, std::size_t length, const char* name) {
+  if (std::char_traits<char>::length(name) != length) return false;
+  for (std::size_t i = length; i-- > 0;) {
+    const auto x = static_cast<unsigned char>(wide[i]);
+    const auto y = static_cast<unsigned char>(name[i]);
+    if (x != y && FoldAscii(x) != FoldAscii(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Every listed document asks it, so no text is made: a unit beyond ASCII
+// becomes bytes beyond ASCII in UTF-8, which no kind's name holds.
 DocumentType NXSession::_getDocTypeByProgID(OLECHAR* progId) {
-  const zq_utf8string text = WideToUtf8(progId);
+  if (progId == nullptr) return DocTypeUnknown;
+  std::size_t length = 0;
+  for (; progId[length] != 0; ++length) {
+    if (progId[length] >= 0x80) return DocTypeUnknown;
+  }
   for (const document_kinds::KindRow& row : document_kinds::kKinds) {
-    if (px_stricmp(text, row.progId) == 0) return row.kind;
+    if (SameKindName(progId, length, row.progId)) return row.kind;
   }
   return DocTypeUnknown;
 }

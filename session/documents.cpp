@@ -67,6 +67,41 @@ constexpr document_reading::PluginExtensionSteps kListingPluginSteps{
     "get plugin file extension item failed in _getDocumentInfoFromInfoObject",
 };
 
+// The property names every listed document is read by, made once for the
+// process: a name is only read by the calls it is passed to. Never destroyed,
+// so that a listing on a thread that outlives static destruction still finds
+// them.
+struct ListingPropertyNames {
+  CComBSTR updateTime{WP_SI_UPDATE_TS_W};
+  CComBSTR format{WP_SI_FORMAT_W};
+  CComBSTR owner{WP_SI_OWNER_W};
+  CComBSTR keywords{WP_SI_KEYWORD_W};
+};
+
+const ListingPropertyNames& PropertyNames() {
+  static const ListingPropertyNames* const names = new ListingPropertyNames;
+  return *names;
+}
+
+// The UTF-8 form of a wide text (up to its NUL) into `out`, reusing its
+// storage: the parent CUID of every listed document is only looked up.
+// ASCII, the common case, is copied unit by unit; other texts convert as
+// WideToUtf8 does.
+void Utf8Into(const OLECHAR* text, zq_utf8string& out) {
+  std::size_t length = 0;
+  char16_t units = 0;
+  if (text != nullptr) {
+    for (; text[length] != 0; ++length) units |= text[length];
+  }
+  if (units >= 0x80) {
+    out = WideToUtf8(text);
+    return;
+  }
+  out.resize(length);
+  char* bytes = out.data();
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i]);
+}
+
 // The leading number of a folder text as the platform's 32-bit atol reads it
 // (blanks, a sign, then digits; 0 when there are none); a number beyond the
 // 32-bit range stops at its end rather than wrapping into another id.
@@ -308,6 +343,7 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
   // may not see stays named by its CUID.
   std::string query = kParentsQueryStart;
   bool first = true;
+  zq_utf8string cuid;
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
     if (!ItemAt(objects, i, item)) {
@@ -317,8 +353,10 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
     if (FAILED(item->get_ParentCUID(&parentCuid))) {
       return HandleError("get parent CUID failed in _getParentMapFromInfoObjects", err);
     }
-    const zq_utf8string cuid = WideToUtf8(parentCuid);
-    if (!parents.emplace(cuid, cuid).second) continue;
+    Utf8Into(parentCuid, cuid);
+    // Most documents share a parent already named: look before making a node.
+    if (parents.find(cuid) != parents.end()) continue;
+    parents.emplace(cuid, cuid);
     if (!first) query += ", ";
     first = false;
     query += QuotedLiteral(cuid).str();
@@ -374,11 +412,16 @@ bool NXSession::_getDocumentInfoFromInfoObject(RepoType area, ISInfoObject* obje
   if (FAILED(object->get_ParentCUID(&text))) {
     return HandleError("get parent CUID failed in _getDocumentInfoFromInfoObject", err);
   }
-  const auto parent = parents.find(WideToUtf8(text));
+  // The parent's CUID is only looked up: a scratch text of the thread's own,
+  // kept between documents, spares a text per document.
+  thread_local zq_utf8string parentCuid;
+  Utf8Into(text, parentCuid);
+  const auto parent = parents.find(parentCuid);
   doc.folder = parent != parents.end() ? parent->second : zq_utf8string();
 
+  const ListingPropertyNames& names = PropertyNames();
   double updated = 0;
-  if (!_getDateProperty(object, CComBSTR(WP_SI_UPDATE_TS_W), updated, err)) return false;
+  if (!_getDateProperty(object, names.updateTime, updated, err)) return false;
   doc.updateTime = session_time::LocalSeconds32(updated);
 
   const document_kinds::ExtensionRule rule = document_kinds::ListingExtension(doc.docType);
@@ -391,7 +434,7 @@ bool NXSession::_getDocumentInfoFromInfoObject(RepoType area, ISInfoObject* obje
       // Without a readable format the default stays; the reader has logged
       // why and left the SDK's text in err, and the document is still listed.
       CComBSTR format;
-      if (_getStringProperty(object, CComBSTR(WP_SI_FORMAT_W), &format, err)) doc.ext = WideToUtf8(format);
+      if (_getStringProperty(object, names.format, &format, err)) doc.ext = WideToUtf8(format);
       break;
     }
     case document_kinds::ExtensionFrom::TitleAfterDot:
@@ -412,12 +455,12 @@ bool NXSession::_getDocumentInfoFromInfoObject(RepoType area, ISInfoObject* obje
   }
   doc.description = WideToUtf8(text);
   CComBSTR owner;
-  if (!_getStringProperty(object, CComBSTR(WP_SI_OWNER_W), &owner, err)) return false;
+  if (!_getStringProperty(object, names.owner, &owner, err)) return false;
   doc.owner = WideToUtf8(owner);
   // Keywords are optional: an object without them, or with a value that is
   // no text, keeps what the record held.
   CComVariant keywords;
-  if (object->GetPropertyValue(CComBSTR(WP_SI_KEYWORD_W), &keywords) == S_OK &&
+  if (object->GetPropertyValue(names.keywords, &keywords) == S_OK &&
       SUCCEEDED(keywords.ChangeType(VT_BSTR))) {
     doc.keywords = WideToUtf8(keywords.bstrVal);
   }

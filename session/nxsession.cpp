@@ -2,6 +2,11 @@
 // client, the credential checks and the error convention.
 #include "tessaran/nxsession.h"
 
+#include <cstdint>
+#include <cstring>
+// memrchr and strnlen
+#include <string.h>
+
 #include "lqtools/catalogue.h"
 #include "lqtools/clock.h"
 #include "lqtools/crypt.h"
@@ -58,19 +63,68 @@ void CatalogueError(int number, zq_utf8string& err) {
   CreateStringError("", message, err);
 }
 
-// Whether two texts are equal with ASCII letters folded, as px_stricmp tests
-// it, without making texts of them: every cached logon asks it.
-bool SameIgnoringAsciiCase(const char* a, const char* b) {
-  if (a == nullptr) a = "";
-  if (b == nullptr) b = "";
-  for (;; ++a, ++b) {
-    const auto x = static_cast<unsigned char>(*a);
-    const auto y = static_cast<unsigned char>(*b);
+// Whether two texts of `length` bytes each are equal with ASCII letters
+// folded, as px_stricmp tests it, without making texts of them: every cached
+// logon asks it. Folding keeps every byte where it is, so texts of different
+// lengths are never equal and the caller compares lengths first.
+bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
     const auto foldedX = (x >= 'A' && x <= 'Z') ? x - 'A' + 'a' : x;
     const auto foldedY = (y >= 'A' && y <= 'Z') ? y - 'A' + 'a' : y;
     if (foldedX != foldedY) return false;
-    if (x == 0) return true;
   }
+  return true;
+}
+
+// Whether none of `length` bytes has its high bit set, eight at a time.
+bool IsAscii(const char* text, std::size_t length) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    high |= word;
+  }
+  for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & kHighBits) == 0;
+}
+
+// ParseLogonToken on a text of known length (no NUL within it).
+void SplitLogonToken(const char* text, std::size_t length, zq_utf8string& logonToken,
+                     QUASTEL_NS::SWCharString& affinity) {
+  // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
+  // the wide round trip below: split the bytes themselves, which spares every
+  // logon two conversions. Other texts take the round trip, which mends
+  // malformed UTF-8 the way every other conversion does.
+  if (IsAscii(text, length)) {
+    const auto* newline = static_cast<const char*>(memrchr(text, '\n', length));
+    if (newline == nullptr) {
+      logonToken.assign(text, length);
+      return;
+    }
+    logonToken.assign(text, static_cast<std::size_t>(newline - text));
+    const char* const rest = newline + 1;
+    const auto restLength = static_cast<std::size_t>(text + length - rest);
+    if (restLength == 0) return;
+    // ASCII bytes are their own UTF-16 units.
+    std::u16string wide(restLength, u'\0');
+    for (std::size_t i = 0; i < restLength; ++i) wide[i] = static_cast<char16_t>(rest[i]);
+    affinity = QUASTEL_NS::SWCharString(std::move(wide));
+    return;
+  }
+  QUASTEL_NS::SWCharString wide;
+  wide.copyFrom(text);
+  const std::size_t at = wide.rfind(u'\n');
+  if (at == QUASTEL_NS::SWCharString::npos) {
+    logonToken = SWCharToUtf8(wide);
+    return;
+  }
+  logonToken = SWCharToUtf8(wide.before(at));
+  if (at + 1 < wide.length()) affinity = wide.after(at);
 }
 
 }  // namespace
@@ -113,10 +167,13 @@ NXSession::NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string
 
 NXSession::NXSession(const char* token, bool useCache) {
   if (useCache && _shareSupervisorSession(token)) return;
-  m_token = token;
+  const char* text = token != nullptr ? token : "";
+  const std::size_t length = std::strlen(text);
+  // Built apart and moved in: a fresh text is made in one step.
+  m_token = zq_utf8string(text, length);
   // The logon token is parsed straight into its member, which the logon reads
   // and leaves alone.
-  ParseLogonToken(token, m_realLogonToken, m_serverAffinity);
+  SplitLogonToken(text, length, m_realLogonToken, m_serverAffinity);
   if (useCache) {
     _logOnThroughCache(m_realLogonToken);
   } else {
@@ -130,7 +187,14 @@ NXSession::NXSession(const char* token, bool useCache) {
 // report-server client of its own.
 bool NXSession::_shareSupervisorSession(const char* token) {
   NXSession* supervisor = session_core::CurrentSupervisor();
-  if (supervisor == nullptr || !SameIgnoringAsciiCase(supervisor->GetToken(), token)) return false;
+  if (supervisor == nullptr) return false;
+  const char* text = token != nullptr ? token : "";
+  const zq_utf8string& own = supervisor->m_token;
+  // The lengths agree when the given text ends exactly where the
+  // supervisor's does; the scan stops one byte past that.
+  if (strnlen(text, own.size() + 1) != own.size() || !SameIgnoringAsciiCase(own.data(), text, own.size())) {
+    return false;
+  }
   supervisor->GetEnterpriseSession(&m_session);
   m_infoStore = supervisor->GetInfoStore();
   m_token = token;
@@ -203,38 +267,8 @@ NXSessionReportClient* NXSession::_reportClientShare() const {
 // ---- Token logon -----------------------------------------------------------------------
 
 void NXSession::ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity) {
-  // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
-  // the wide round trip below: split the bytes themselves, in one pass that
-  // also finds the last newline, which spares every logon two conversions.
-  // Other texts take the round trip, which mends malformed UTF-8 the way
-  // every other conversion does.
   const char* text = token != nullptr ? token : "";
-  const char* newline = nullptr;
-  unsigned char high = 0;
-  const char* end = text;
-  for (; *end != '\0'; ++end) {
-    high |= static_cast<unsigned char>(*end);
-    if (*end == '\n') newline = end;
-  }
-  if (high < 0x80) {
-    if (newline == nullptr) {
-      logonToken.assign(text, static_cast<std::size_t>(end - text));
-      return;
-    }
-    logonToken.assign(text, static_cast<std::size_t>(newline - text));
-    // ASCII bytes are their own UTF-16 units.
-    if (newline + 1 < end) affinity = QUASTEL_NS::SWCharString(std::u16string(newline + 1, end));
-    return;
-  }
-  QUASTEL_NS::SWCharString wide;
-  wide.copyFrom(text);
-  const std::size_t at = wide.rfind(u'\n');
-  if (at == QUASTEL_NS::SWCharString::npos) {
-    logonToken = SWCharToUtf8(wide);
-    return;
-  }
-  logonToken = SWCharToUtf8(wide.before(at));
-  if (at + 1 < wide.length()) affinity = wide.after(at);
+  SplitLogonToken(text, std::strlen(text), logonToken, affinity);
 }
 
 void NXSession::initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry) {

@@ -22,6 +22,9 @@ void SetThreadErrorDescription(const OLECHAR* description) {
 bool ReadProperty(ISInfoObject* object, const CComBSTR& name, VARTYPE type, CComVariant& value,
                   const char* context, zq_utf8string& err) {
   if (FAILED(object->GetPropertyValue(name, &value))) return NXSession::HandleError(context, err);
+  // A value of the wanted type stays as it is: converting it to its own type
+  // would only copy it (a whole text, for a string).
+  if (value.vt == type) return true;
   if (FAILED(VariantChangeType(&value, &value, 0, type))) {
     value.Clear();
     // The conversion leaves no error description of its own; record one so

@@ -91,6 +91,10 @@ namespace {
 
 // Guarded by lock 0; null outside CreateSessionCachingThread..EndSessionCachingThread.
 SessionCacheMap* g_sessionCache = nullptr;
+// Guarded by lock 0. Changes (under the write side) whenever the map is made,
+// deleted, or gains or loses an entry, so that a lookup that saw the same
+// value before knows the map still holds what it found then. Never 0.
+uint64_t g_cacheGeneration = 1;
 // Lookups and inserts find and make nothing while it is false.
 std::atomic<bool> g_cacheThreadRunning{false};
 // Written by the clean-up thread, read by inserts and evictions under lock 0.
@@ -127,6 +131,25 @@ CISemaphore& ThreadCacheLock() {
   return lock;
 }
 
+// The entry this thread found last, by its token. A host thread serves one
+// user's requests in a row, so a lookup that repeats the last one is answered
+// from here without searching the map. Holds no reference: it is used only
+// under lock 0 and while g_cacheGeneration is the one it was taken at, when
+// the map's own reference keeps the entry.
+struct LastLookup {
+  uint64_t generation = 0;  // none yet
+  std::string logonToken;
+  NXSessionInfo* entry = nullptr;
+};
+
+LastLookup& ThreadLastLookup() {
+  thread_local LastLookup last;
+  return last;
+}
+
+// Lock 0 held for writing: the map changed.
+void MapChanged() { ++g_cacheGeneration; }
+
 // Holds lock 0 for a scope, for reading or writing.
 class CacheLockHold {
  public:
@@ -159,15 +182,25 @@ class CacheLockHold {
 // it while lock 0 is held.
 NXSessionInfo* LookUpSessionCacheEntry(const std::string& logonToken) {
   if (!g_cacheThreadRunning.load() || g_sessionCache == nullptr) return nullptr;
-  auto it = g_sessionCache->find(logonToken);
-  if (it == g_sessionCache->end()) return nullptr;
+  LastLookup& last = ThreadLastLookup();
+  NXSessionInfo* entry;
+  if (last.generation == g_cacheGeneration && last.logonToken == logonToken) {
+    entry = last.entry;
+  } else {
+    auto it = g_sessionCache->find(logonToken);
+    if (it == g_sessionCache->end()) return nullptr;
+    entry = it->second.get();
+    last.generation = g_cacheGeneration;
+    last.logonToken = logonToken;
+    last.entry = entry;
+  }
   // Hits on one token from many threads would all write this line; the time
   // has whole-second resolution, so write it only when it changes.
   const int64_t now = lqtools::now();
-  if (it->second->lastAccess.load(std::memory_order_relaxed) != now) {
-    it->second->lastAccess.store(now, std::memory_order_relaxed);
+  if (entry->lastAccess.load(std::memory_order_relaxed) != now) {
+    entry->lastAccess.store(now, std::memory_order_relaxed);
   }
-  return it->second.get();
+  return entry;
 }
 
 // The same with a reference for the caller, who may keep it past lock 0.
@@ -183,6 +216,7 @@ SessionCacheEntryRef InsertSessionCacheEntry(const std::string& logonToken) {
   entry.attach(new NXSessionInfo);
   entry->lastAccess.store(lqtools::now(), std::memory_order_relaxed);
   (*g_sessionCache)[logonToken] = entry;
+  MapChanged();
   if (g_sessionCache->size() > g_cacheMaxEntries.load()) {
     std::vector<SessionCacheEntryRef> evicted;
     session_cache::EvictEntries(*g_sessionCache, lqtools::now(), g_cachePeriod.load(), evicted);
@@ -201,6 +235,7 @@ int64_t RunCleanupPass() {
     if (g_sessionCache != nullptr) {
       expired.reserve(g_sessionCache->size());
       session_cache::RemoveExpiredEntries(*g_sessionCache, lqtools::now(), g_cachePeriod.load(), expired);
+      if (!expired.empty()) MapChanged();
     }
   }
   expired.clear();
@@ -326,20 +361,27 @@ void NXSession::_logOnThroughCache(zq_utf8string& logonToken) {
 }
 
 void NXSession::initializeFromInfo(NXSessionInfo* entry) {
+  const auto adopt = [this, entry] {
+    m_session = entry->session;
+    m_infoStore = entry->infoStore;
+    m_secCmdsLoaded = entry->secCmdsLoaded;
+    m_orvikSecCmds = entry->orvikSecCmds;
+    m_krSecCmds = entry->krSecCmds;
+    m_hvrSecCmds = entry->hvrSecCmds;
+    if (entry->stateInfo != nullptr) {
+      entry->stateInfo->addRef();
+      if (m_stateInfo != nullptr) m_stateInfo->release();
+      m_stateInfo = entry->stateInfo;
+    }
+  };
   // A filled entry never changes again, so its lock only serves to wait for
   // a filler; adopting a filled one (every cache hit) skips it.
-  ScopedSyncLock adopt(entry->initialized.load() ? nullptr : entry->entryLock.getReadLock());
-  m_session = entry->session;
-  m_infoStore = entry->infoStore;
-  m_secCmdsLoaded = entry->secCmdsLoaded;
-  m_orvikSecCmds = entry->orvikSecCmds;
-  m_krSecCmds = entry->krSecCmds;
-  m_hvrSecCmds = entry->hvrSecCmds;
-  if (entry->stateInfo != nullptr) {
-    entry->stateInfo->addRef();
-    if (m_stateInfo != nullptr) m_stateInfo->release();
-    m_stateInfo = entry->stateInfo;
+  if (entry->initialized.load()) {
+    adopt();
+    return;
   }
+  ScopedSyncLock hold(entry->entryLock.getReadLock());
+  adopt();
 }
 
 // ---- Start and shutdown -------------------------------------------------------------
@@ -351,6 +393,7 @@ void NXSession::CreateSessionCachingThread() {
     // One cache and one clean-up thread per process.
     if (g_sessionCache != nullptr) return;
     g_sessionCache = new SessionCacheMap;
+    MapChanged();
   }
   {
     std::lock_guard<std::mutex> hold(control.mutex);
@@ -389,6 +432,7 @@ void NXSession::EndSessionCachingThread() {
   CacheLockHold lock0(CacheLockHold::Write);
   std::unique_ptr<SessionCacheMap> cache(g_sessionCache);
   g_sessionCache = nullptr;
+  MapChanged();
   cache.reset();
   session_core::DestroySupervisors();
   TermSessionMgr();

@@ -8,11 +8,25 @@
 //                                      as throughput against one thread's
 //   8 threads, own tokens              each thread its own token
 //   uncached logon / cached logon      what the cache saves
+//   cached logon / least work          against the least a hit must do (below)
+//   least work, 8 threads / 1 thread   that work on one token's shared counts
+//   least work, own counts             the same with each thread's own counts
+//
+// The least work of a hit: lock 0 taken and given back for reading, a search
+// of the map, the session's own reference on the entry's enterprise session,
+// info store and state holder (three counts on three cache lines, each
+// counted up on adoption and down when the session ends), and the session's
+// own copies of its token texts and of the three command strings. On one
+// token from many threads the three counts are shared by all of them, so
+// every adoption moves their cache lines between cores: the 8-thread figure
+// of this anchor bounds the cached logon's own.
 //
 // Run with --rounds=N (41 by default), --quick (one short round) or --first
 // (the first line alone, to profile).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +36,7 @@
 #include <vector>
 
 #include "bench/session/paired_rounds.h"
+#include "lqtools/named_lock.h"
 #include "sdk/sdk.h"
 #include "session/session_test_hooks.h"
 #include "tessaran/nxsession.h"
@@ -58,6 +73,46 @@ void AnchorLookups(AnchorMap& anchor, const std::string& token, int count) {
     std::shared_lock<std::shared_mutex> hold(anchor.mutex);
     auto it = anchor.entries.find(token);
     benchmark::DoNotOptimize(it);
+  }
+}
+
+// The reference counts a hit takes on the objects of one cached logon, each
+// on its own cache line as in objects of their own.
+struct SharedCounts {
+  struct alignas(64) Count {
+    std::atomic<int32_t> value{1};
+  };
+  Count session, infoStore, stateInfo;
+};
+
+// The texts a session holds of its logon, as a hit makes them.
+struct LogonTexts {
+  std::string token = kToken;
+  std::string logonToken = "bench-token";
+  std::u16string affinity = u"node-1";
+  std::string quenmar = std::string(51, 'E');
+  std::string korvel = std::string(75, 'E');
+  std::string hvr = std::string(9, 'E');
+};
+
+// The least a hit must do (see the top of this file), `count` times.
+void LeastWork(AnchorMap& anchor, const std::string& key, SharedCounts& counts, const LogonTexts& texts,
+               int count) {
+  constexpr int kLockId = 9041;  // a lock of its own, as costly as lock 0
+  thread_local CISemaphore lock(kLockId);
+  for (int i = 0; i < count; ++i) {
+    lock.read_lock();
+    auto it = anchor.entries.find(key);
+    benchmark::DoNotOptimize(it);
+    counts.session.value.fetch_add(1, std::memory_order_relaxed);
+    counts.infoStore.value.fetch_add(1, std::memory_order_relaxed);
+    counts.stateInfo.value.fetch_add(1, std::memory_order_relaxed);
+    LogonTexts copy{texts.token, texts.logonToken, texts.affinity, texts.quenmar, texts.korvel, texts.hvr};
+    lock.unlock();
+    benchmark::DoNotOptimize(copy);
+    counts.stateInfo.value.fetch_sub(1, std::memory_order_acq_rel);
+    counts.infoStore.value.fetch_sub(1, std::memory_order_acq_rel);
+    counts.session.value.fetch_sub(1, std::memory_order_acq_rel);
   }
 }
 
@@ -137,6 +192,26 @@ int main(int argc, char** argv) {
   Print("uncached / cached token logon", "uncached logon", "cached logon",
         Run(options.rounds, [&] { UncachedLogons(kToken, uncached); }, [&] { CachedLogons(kToken, uncached); }),
         uncached, "ns");
+
+  SharedCounts shared;
+  std::vector<SharedCounts> own(kThreads);
+  const LogonTexts texts;
+  Print("cached logon / least work, 1 thread", "cached logon", "least work",
+        Run(options.rounds, [&] { CachedLogons(kToken, batch); },
+            [&] { LeastWork(anchor, anchorKey, shared, texts, batch); }),
+        batch, "ns");
+  PrintScaling("least work, one token's counts",
+               Run(options.rounds,
+                   [&] {
+                     OnThreads(kThreads, [&](int) { LeastWork(anchor, anchorKey, shared, texts, batch); });
+                   },
+                   [&] { LeastWork(anchor, anchorKey, shared, texts, batch); }));
+  PrintScaling("least work, own counts",
+               Run(options.rounds,
+                   [&] {
+                     OnThreads(kThreads, [&](int t) { LeastWork(anchor, anchorKey, own[t], texts, batch); });
+                   },
+                   [&] { LeastWork(anchor, anchorKey, own[0], texts, batch); }));
 
   NXSession::EndSessionCachingThread();
   return 0;

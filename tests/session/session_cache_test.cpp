@@ -2,8 +2,10 @@
 // clean-up thread and the thread's start and shutdown.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "session/session_cache.h"
 #include "session/session_test_hooks.h"
@@ -330,3 +332,68 @@ TEST(SessionCacheTest, ShutdownNeverWaitsForThePeriod) {
 }
 
 }  // namespace
+
+// A thread that logs on with one token again and again finds its entry
+// without searching the map; once the entry has gone (expired, or the cache
+// restarted), the next logon must log on anew rather than adopt what it found
+// before.
+TEST(SessionCacheTest, ARepeatedLogonAfterItsEntryWentLogsOnAnew) {
+  TestRepository world;
+  ManualClock clock;
+  {
+    ProcessScope process(false);
+    NXSession::CreateSessionCachingThread();
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    const auto logons = world.repo->activity().tokenLogons();
+    { NXSession first("token-alice", true); }
+    { NXSession again("token-alice", true); }
+    NXSession adopted("token-alice", true);
+    EXPECT_EQ(world.repo->activity().tokenLogons(), logons + 1);
+
+    clock.advance(600);
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    ASSERT_TRUE(session_test::CachedLogonTokens().empty());
+    NXSession afterExpiry("token-alice", true);
+    EXPECT_TRUE(afterExpiry.IsValid());
+    EXPECT_EQ(world.repo->activity().tokenLogons(), logons + 2);
+    EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
+    EXPECT_TRUE(session_test::CacheEntryInitialized("token-alice"));
+
+    NXSession::EndSessionCachingThread();
+    NXSession::CreateSessionCachingThread();
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+    NXSession afterRestart("token-alice", true);
+    EXPECT_TRUE(afterRestart.IsValid());
+    EXPECT_EQ(world.repo->activity().tokenLogons(), logons + 3);
+    EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
+    EXPECT_EQ(adopted.GetUserId(), world.alice.user) << "sessions outlive their entries";
+  }
+}
+
+// Threads that keep adopting one token's entry while clean-up passes expire
+// it: every session is whole, whichever entry it adopted.
+TEST(SessionCacheTest, RepeatedLogonsStayWholeWhileTheirEntryExpires) {
+  TestRepository world;
+  ManualClock clock;
+  ProcessScope process(true);
+  constexpr int kThreads = 4;
+  constexpr int kLogons = 200;
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kLogons; ++i) {
+        NXSession session("token-alice", true);
+        if (!session.IsValid() || session.GetInfoStore() == nullptr || session.getSessionStateLock() == nullptr) {
+          failed = true;
+        }
+      }
+    });
+  }
+  for (int pass = 0; pass < 20; ++pass) {
+    clock.advance(600);
+    ASSERT_TRUE(session_test::RunCacheCleanupPass());
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(failed.load());
+}

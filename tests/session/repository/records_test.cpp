@@ -120,7 +120,11 @@ TEST(DocumentKindsTest, IdentifiersMapBothWaysWhereTheTableSaysSo) {
     EXPECT_EQ(session._getProgIDFromDocType(static_cast<DocumentType>(kind), out), writable) << kind;
     EXPECT_EQ(Utf8(out), writable ? progId : std::string("kept")) << kind;
   }
-  for (const char* other : {"LumoraEnterprise.Folder", "", "LumoraEnterprise.Report2", "Report"}) {
+  // Near misses: a longer or shorter name, one letter off at either end, a
+  // letter beyond ASCII whose UTF-8 form no name holds.
+  for (const char* other : {"LumoraEnterprise.Folder", "", "LumoraEnterprise.Report2", "Report",
+                            "LumoraEnterprise.Reporu", "MumoraEnterprise.Report", "LumoraEnterprise.Repört",
+                            "LumoraEnterprise.Pd"}) {
     EXPECT_EQ(session._getDocTypeByProgID(CComBSTR(other)), DocTypeUnknown) << other;
   }
   EXPECT_EQ(session._getDocTypeByProgID(nullptr), DocTypeUnknown);
