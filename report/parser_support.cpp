@@ -21,7 +21,11 @@ void AppendUnescapedText(zq_utf8string& buffer, const char* text, int len) {
 }
 
 bool ParseAnswer(XMLBasis& parser, const zq_utf8string& answer, const char* caption) {
-  if (parser.parseString(answer)) return true;
+  return ParseAnswer(parser, answer.data(), answer.length(), caption);
+}
+
+bool ParseAnswer(XMLBasis& parser, const char* bytes, std::size_t length, const char* caption) {
+  if (parser.parseString(bytes, length)) return true;
   PXLogError(lqtools::kLogLevelStandard, caption, "Answer not read: %s (line %llu, column %llu)",
              parser.errorText().c_str(), static_cast<unsigned long long>(parser.errorLine()),
              static_cast<unsigned long long>(parser.errorColumn()));

@@ -3,6 +3,7 @@
 #ifndef TESSARAN_REPORT_PARSER_SUPPORT_H
 #define TESSARAN_REPORT_PARSER_SUPPORT_H
 
+#include <cstddef>
 #include <cstring>
 
 #include "lqxmlparser/xml_basis.h"
@@ -32,6 +33,9 @@ void AppendUnescapedText(zq_utf8string& buffer, const char* text, int len);
 // parser's reason and place; the answer itself is never logged. Exceptions
 // other than the parse's own (out of memory) pass to the caller.
 bool ParseAnswer(XMLBasis& parser, const zq_utf8string& answer, const char* caption);
+// The same for an answer given as its bytes (`length` of them from `bytes`;
+// null reads as no bytes), parsed where they stand.
+bool ParseAnswer(XMLBasis& parser, const char* bytes, std::size_t length, const char* caption);
 
 }  // namespace report_parsing
 

@@ -35,10 +35,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/report/cube_answers.h"
 #include "tessaran/report_parsers.h"
 
 namespace {
 
+// Counted only while a cube's size is measured (outside the timed passes, so
+// that no timing pays for the counting).
+std::atomic<bool> gCounting{false};
 std::atomic<long long> gHeapBytes{0};
 
 long long blockBytes(void* block) { return static_cast<long long>(malloc_usable_size(block)) + 8; }
@@ -52,13 +56,13 @@ long long blockBytes(void* block) { return static_cast<long long>(malloc_usable_
 void* operator new(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
-  gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed)) gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* block) noexcept {
   if (block == nullptr) return;
-  gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed)) gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
   std::free(block);
 }
 void operator delete[](void* block) noexcept { operator delete(block); }
@@ -68,138 +72,14 @@ void operator delete[](void* block, std::size_t) noexcept { operator delete(bloc
 
 namespace {
 
-// The answer's shape: 100,000 rows of 8 columns, five dimensions (four long
-// descriptive texts and a short year) and three measures, about 48.6 MB as
-// data provider results.
-constexpr int kRows = 100000;
-constexpr int kColumns = 8;
-constexpr int kDimensions = 5;
-
-// Where one cell's value stands in an answer's text (values are written
-// there verbatim), and the number a measure holds: what building the cube
-// takes without parsing.
-struct CellSource {
-  uint32_t offset = 0;
-  uint32_t length = 0;
-  double number = 0;
-};
-
-// One answer with what it takes to read it: the dictionary (and report) passes
-// before the data, and where each cell's value stands in the data.
-struct DataAnswer {
-  std::string dictionary;
-  std::string report;  // the structure pass of the view parser
-  std::string data;
-  std::vector<CellSource> cells;  // row by row, in the cube's column order
-  long long cellTextBytes = 0;
-};
-
-const char kDictionary[] =
-    R"(<WAREHOUSE NAME="dict"><ZQDIMENSION KEY="DO1" CAPTION="Customer"/><ZQDIMENSION KEY="DO2" CAPTION="Product"/>)"
-    R"(<ZQDIMENSION KEY="DO3" CAPTION="Region"/><ZQDIMENSION KEY="DO4" CAPTION="Supplier"/>)"
-    R"(<ZQDIMENSION KEY="DO5" CAPTION="Year"/><MEASURE KEY="DO6" CAPTION="Margin"/>)"
-    R"(<MEASURE KEY="DO7" CAPTION="Revenue"/><MEASURE KEY="DO8" CAPTION="Units"/></WAREHOUSE>)";
-
-// The captions in the cube's column order (dimensions, then measures, each
-// group as the data provider parser sorts it) and the attribute each
-// column's value has in the results.
-const char* const kCaptions[kColumns] = {"Customer", "Product", "Region", "Supplier",
-                                         "Year",     "Margin",  "Revenue", "Units"};
-
-const char kFiller[] =
-    "key accounts of the north western distribution region, partner channel and wholesale sales group, "
-    "second tier accounts, eastern and southern branches";
-
-// The values of one row, in the cube's column order: long descriptive
-// dimension texts of 80 to 125 bytes, a year, and three numbers.
-void rowValues(long long row, std::string values[kColumns]) {
-  static const char* const kPrefixes[4] = {"Customer ", "Product ", "Region ", "Supplier "};
-  static const long long kDistinct[4] = {20011, 977, 61, 401};
-  for (int d = 0; d < 4; ++d) {
-    std::string& text = values[d];
-    text = kPrefixes[d];
-    text += std::to_string(row % kDistinct[d]);
-    text += " - ";
-    const std::size_t length = 80 + static_cast<std::size_t>((row * 7 + d * 13) % 46);
-    static_assert(sizeof(kFiller) > 125, "the filler completes every text");
-    text.append(kFiller, length - text.size());
-  }
-  values[4] = std::to_string(2000 + row % 25);
-  values[5] = std::to_string(row % 9973) + "." + std::to_string(row % 100);
-  values[6] = std::to_string(row % 100000) + "." + std::to_string(row % 10);
-  values[7] = std::to_string(row % 1000);
-}
-
-void addValue(DataAnswer& answer, int column, const std::string& value) {
-  CellSource cell;
-  cell.offset = static_cast<uint32_t>(answer.data.size());
-  cell.length = static_cast<uint32_t>(value.size());
-  if (column >= kDimensions) cell.number = std::strtod(value.c_str(), nullptr);
-  answer.cells.push_back(cell);
-  answer.data += value;
-  answer.cellTextBytes += static_cast<long long>(value.size());
-}
-
-DataAnswer makeProviderResults() {
-  DataAnswer answer;
-  answer.dictionary = kDictionary;
-  answer.data = "<DPRESULTS><COLUMNS>";
-  for (int column = 0; column < kColumns; ++column) {
-    answer.data.append("<COLUMN NAME=\"").append(kCaptions[column]).append("\" FIELDNAME=\"F");
-    answer.data.append(std::to_string(column + 1)).append("\"/>");
-  }
-  answer.data += "</COLUMNS><ROWS>";
-  answer.data.reserve(49u << 20);
-  answer.cells.reserve(static_cast<std::size_t>(kRows) * kColumns);
-  std::string values[kColumns];
-  for (long long row = 0; row < kRows; ++row) {
-    rowValues(row, values);
-    answer.data += "<ROW";
-    for (int column = 0; column < kColumns; ++column) {
-      answer.data.append(" F").append(1, static_cast<char>('1' + column)).append("=\"");
-      addValue(answer, column, values[column]);
-      answer.data += '"';
-    }
-    answer.data += "/>\n";
-  }
-  answer.data += "</ROWS></DPRESULTS>";
-  return answer;
-}
-
-DataAnswer makeReportRows(bool withHeaderRow) {
-  DataAnswer answer;
-  answer.dictionary = kDictionary;
-  answer.report = R"(<REPORT NAME="R" RID="2"><VTABLE><DATA_BLOCK>)";
-  for (int column = 1; column <= kColumns; ++column) {
-    answer.report += "<ALIAS AID=\"" + std::to_string(column) + "\">oDO" + std::to_string(column) + "</ALIAS>";
-  }
-  answer.report += "</DATA_BLOCK><ZONE>";
-  for (int column = 1; column <= kColumns; ++column) {
-    answer.report += "<CONTENT TYPE=\"formula\">f301$a" + std::to_string(column) + "</CONTENT>";
-  }
-  answer.report += "</ZONE></VTABLE></REPORT>";
-  answer.data = R"(<REPORTPAGE><DOCTOKEN VALUE="T-1"/>)";
-  if (withHeaderRow) {
-    answer.data += "<TABLEROW>";
-    for (const char* caption : kCaptions) answer.data.append("<CONTENT>").append(caption).append("</CONTENT>");
-    answer.data += "</TABLEROW>\n";
-  }
-  answer.data.reserve(61u << 20);
-  answer.cells.reserve(static_cast<std::size_t>(kRows) * kColumns);
-  std::string values[kColumns];
-  for (long long row = 0; row < kRows; ++row) {
-    rowValues(row, values);
-    answer.data += "<TABLEROW>";
-    for (int column = 0; column < kColumns; ++column) {
-      answer.data += "<CONTENT>";
-      addValue(answer, column, values[column]);
-      answer.data += "</CONTENT>";
-    }
-    answer.data += "</TABLEROW>\n";
-  }
-  answer.data += "</REPORTPAGE>";
-  return answer;
-}
+using cube_answers::CellSource;
+using cube_answers::DataAnswer;
+using cube_answers::kCaptions;
+using cube_answers::kColumns;
+using cube_answers::kDimensions;
+using cube_answers::kRows;
+using cube_answers::makeProviderResults;
+using cube_answers::makeReportRows;
 
 const DataAnswer& providerResults() {
   static const DataAnswer answer = makeProviderResults();
@@ -315,11 +195,37 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The blocks of a cube just freed are merged by the allocator on its next
+// large request: made here, outside the timings, so that no timing pays for
+// freeing what an earlier one built. (Cold, this also gives the merged memory
+// back to the system.)
+void settleHeap() {
+  void* block = std::malloc(1 << 20);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 // Argument 1: keep freed memory in the process from now on (warm heap).
 void setHeap(const benchmark::State& state) {
   if (state.range(0) == 0) return;
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the allocator takes
+}
+
+// The bytes a cube holds once `fill(cube)` has returned.
+template <typename Fill>
+long long heapOfCube(Fill&& fill) {
+  gCounting = true;
+  long long bytes = 0;
+  {
+    const long long before = gHeapBytes.load();
+    sCube cube;
+    fill(cube);
+    bytes = gHeapBytes.load() - before;
+  }
+  gCounting = false;
+  settleHeap();
+  return bytes;
 }
 
 double median(std::vector<double> values) {
@@ -347,34 +253,30 @@ void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
   std::vector<double> vsExpat;
   std::vector<double> vsAnchor;
   std::vector<double> anchorVsExpat;
-  long long cubeBytes = 0;
-  long long anchorBytes = 0;
   long long cubeFaults = 0;
   long long anchorFaults = 0;
   long long expatFaults = 0;
-  std::size_t rows = 0;
   for (auto _ : state) {
     const long long expatFaultsBefore = threadPageFaults();
     const double expatStart = threadSeconds();
     expatAlone(answer.data);
     const double expatSeconds = threadSeconds() - expatStart;
     expatFaults = threadPageFaults() - expatFaultsBefore;
+    settleHeap();
 
     double anchorSeconds = 0;
     {
-      const long long heapBefore = gHeapBytes.load();
       sCube cube;
       const long long faultsBefore = threadPageFaults();
       const double start = threadSeconds();
       buildLeastCube(answer, cube);
       anchorSeconds = threadSeconds() - start;
       anchorFaults = threadPageFaults() - faultsBefore;
-      anchorBytes = gHeapBytes.load() - heapBefore;
     }
+    settleHeap();
 
-    const long long heapBefore = gHeapBytes.load();
-    sCube cube;
     {
+      sCube cube;
       Parser parser(cube);
       prepare(parser, answer);
       const long long faultsBefore = threadPageFaults();
@@ -386,11 +288,20 @@ void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
       vsExpat.push_back(parseSeconds / expatSeconds);
       vsAnchor.push_back(parseSeconds / (expatSeconds + anchorSeconds));
       anchorVsExpat.push_back((expatSeconds + anchorSeconds) / expatSeconds);
+      if (cube.rows->size() != static_cast<std::size_t>(kRows) || cube.rows->front().size() != kColumns)
+        std::abort();
     }
-    cubeBytes = gHeapBytes.load() - heapBefore;  // the parser is gone: what is left is the cube
-    rows = cube.rows->size();
-    if (rows != static_cast<std::size_t>(kRows) || cube.rows->front().size() != kColumns) std::abort();
+    settleHeap();
   }
+  // The heap of each cube, measured once more outside the timings.
+  std::size_t rows = 0;
+  const long long cubeBytes = heapOfCube([&](sCube& cube) {
+    Parser parser(cube);
+    prepare(parser, answer);
+    parser.parseString(answer.data.data(), answer.data.size());
+    rows = cube.rows->size();
+  });  // the parser is gone: what is left is the cube
+  const long long anchorBytes = heapOfCube([&](sCube& cube) { buildLeastCube(answer, cube); });
   const double cells = static_cast<double>(answer.cells.size());
   const long long least = leastCubeBytes(answer);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
