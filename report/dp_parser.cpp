@@ -3,7 +3,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "lqtools/number_text.h"
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
 
@@ -132,6 +131,7 @@ void DPparser::addRow(const char** attributes) {
   RowAttributes values(attributes, columns);
   sCubeRow& row = cube.rows->emplace_back();
   row.reserve(columns);
+  report_parsing::PrefetchForWriting(row.data(), columns * sizeof(sCubeCell));
   for (const auto& field : dimensionFields) {
     const char* found = values.find(field.second);
     const char* value = found != nullptr ? found : kEmptyValue;
@@ -141,7 +141,7 @@ void DPparser::addRow(const char** attributes) {
   for (const auto& field : measureFields) {
     const char* found = values.find(field.second);
     const char* value = found != nullptr ? found : "";
-    sCubeCell& cell = row.emplace_back(px_atof(value, std::strlen(value)));
+    sCubeCell& cell = row.emplace_back(report_parsing::CellNumber(value, std::strlen(value)));
     cell.empty = found == nullptr || isEmptyValue(value);
   }
 }
