@@ -99,7 +99,7 @@ bool RunQuery(const ServerRef& server, const zq_utf8string& openingAnswer, zq_ut
 // data-read media, specification, true, false, 0). The rows are parsed at
 // once: the answer stays the octet sequence it came as.
 OctetReply SubmitReport(const ServerRef& server, const zq_utf8string& docToken, const zq_utf8string& reportId,
-                   const zq_utf8string& specification) {
+                        const zq_utf8string& specification) {
   const zq_utf8string selector = report_request::ReportSelector(reportId);
   const zq_utf8string media = report_request::ReadMedia();
   return report_call::CallForOctets(server, [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {

@@ -64,7 +64,7 @@ class RowAttributes {
   static constexpr std::size_t kScanLimit = 1024;
   const char** attributes_;
   std::size_t count_ = 0;
-  std::size_t next_ = 0;  // where the next scan starts
+  std::size_t next_ = 0;                                     // where the next scan starts
   std::unordered_map<std::string_view, const char*> index_;  // names and values live in expat's array
 };
 

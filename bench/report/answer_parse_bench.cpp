@@ -56,13 +56,15 @@ long long blockBytes(void* block) { return static_cast<long long>(malloc_usable_
 void* operator new(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
-  if (gCounting.load(std::memory_order_relaxed)) gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed))
+    gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* block) noexcept {
   if (block == nullptr) return;
-  if (gCounting.load(std::memory_order_relaxed)) gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed))
+    gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
   std::free(block);
 }
 void operator delete[](void* block) noexcept { operator delete(block); }

@@ -47,8 +47,8 @@ inline const char kDictionary[] =
 // The captions in the cube's column order (dimensions, then measures, each
 // group as the data provider parser sorts it) and the attribute each
 // column's value has in the results.
-inline const char* const kCaptions[kColumns] = {"Customer", "Product", "Region", "Supplier",
-                                         "Year",     "Margin",  "Revenue", "Units"};
+inline const char* const kCaptions[kColumns] = {"Customer", "Product", "Region",  "Supplier",
+                                                "Year",     "Margin",  "Revenue", "Units"};
 
 inline const char kFiller[] =
     "key accounts of the north western distribution region, partner channel and wholesale sales group, "
@@ -115,7 +115,8 @@ inline DataAnswer makeReportRows(bool withHeaderRow) {
   answer.dictionary = kDictionary;
   answer.report = R"(<REPORT NAME="R" RID="2"><VTABLE><DATA_BLOCK>)";
   for (int column = 1; column <= kColumns; ++column) {
-    answer.report += "<ALIAS AID=\"" + std::to_string(column) + "\">oDO" + std::to_string(column) + "</ALIAS>";
+    answer.report +=
+        "<ALIAS AID=\"" + std::to_string(column) + "\">oDO" + std::to_string(column) + "</ALIAS>";
   }
   answer.report += "</DATA_BLOCK><ZONE>";
   for (int column = 1; column <= kColumns; ++column) {
@@ -125,7 +126,8 @@ inline DataAnswer makeReportRows(bool withHeaderRow) {
   answer.data = R"(<REPORTPAGE><DOCTOKEN VALUE="T-1"/>)";
   if (withHeaderRow) {
     answer.data += "<TABLEROW>";
-    for (const char* caption : kCaptions) answer.data.append("<CONTENT>").append(caption).append("</CONTENT>");
+    for (const char* caption : kCaptions)
+      answer.data.append("<CONTENT>").append(caption).append("</CONTENT>");
     answer.data += "</TABLEROW>\n";
   }
   answer.data.reserve(61u << 20);

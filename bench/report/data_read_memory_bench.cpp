@@ -123,11 +123,13 @@ class FixedAnswerServer : public report_sim::LocalServer {
 // (GetDocData).
 void BM_DataReadPeakHeap(benchmark::State& state) {
   const bool documentRead = state.range(0) == 1;
-  const DataAnswer answer = documentRead ? cube_answers::makeReportRows(false) : cube_answers::makeProviderResults();
+  const DataAnswer answer =
+      documentRead ? cube_answers::makeReportRows(false) : cube_answers::makeProviderResults();
   auto store = std::make_shared<const report_sim::DocumentStore>(
       report_sim::DocumentStore::load_directory(report_sim::sample_documents_directory()));
-  OBObjVar<FixedAnswerServer> server(new FixedAnswerServer(
-      std::make_shared<report_sim::Server>(store, report_sim::ServerOptions()), OpeningAnswer(answer), answer.data));
+  OBObjVar<FixedAnswerServer> server(
+      new FixedAnswerServer(std::make_shared<report_sim::Server>(store, report_sim::ServerOptions()),
+                            OpeningAnswer(answer), answer.data));
   report_sim::LocalServerInstallation installed(server.in());
   // The reads' trace records would measure the terminal, not the read.
   struct Quiet {
@@ -167,9 +169,11 @@ void BM_DataReadPeakHeap(benchmark::State& state) {
   state.counters["answer_MB"] = answerBytes / 1e6;
   state.counters["cube_MB"] = static_cast<double>(cubeBytes) / 1e6;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["peak_vs_answer_plus_cube"] = static_cast<double>(peak) / (sequence + static_cast<double>(cubeBytes));
+  state.counters["peak_vs_answer_plus_cube"] =
+      static_cast<double>(peak) / (sequence + static_cast<double>(cubeBytes));
   state.counters["answer_copies_at_once"] = answerCopies;
-  state.counters["extra_answers"] = (static_cast<double>(peak) - sequence - static_cast<double>(cubeBytes)) / answerBytes;
+  state.counters["extra_answers"] =
+      (static_cast<double>(peak) - sequence - static_cast<double>(cubeBytes)) / answerBytes;
 }
 BENCHMARK(BM_DataReadPeakHeap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -74,7 +74,9 @@ TEST(ReportCall, CallForOctetsGivesTheAnswersBytesAndFreesThemOnEveryPath) {
       return vsk.getGroupsAndDomains(report_call::Octets(key), answer);
     });
   };
-  const auto bytes = [](const report_call::OctetReply& reply) { return std::string(reply.data(), reply.length()); };
+  const auto bytes = [](const report_call::OctetReply& reply) {
+    return std::string(reply.data(), reply.length());
+  };
   const report_call::OctetReply ok = call("ok");
   EXPECT_TRUE(ok.succeeded());
   EXPECT_EQ("<GROUPS/>", bytes(ok));
