@@ -386,8 +386,9 @@ TEST_F(DataReads, StructureOfADocumentOfManyReportsOverALargeDictionary) {
   zq_utf8string structure;
   zq_utf8string err = "untouched";
   ASSERT_EQ(0, client_->GetDocStruct(kTiny, "Tiny", "Samples", structure, err));
-  const std::string entry = R"(<REPORT NAME="P&amp;L"><OBJECTS><OBJECT TYPE="DIMENSION">City</OBJECT>)"
-                            R"(<OBJECT TYPE="MEASURE">Revenue</OBJECT></OBJECTS></REPORT>)";
+  const std::string entry =
+      R"(<REPORT NAME="P&amp;L"><OBJECTS><OBJECT TYPE="DIMENSION">City</OBJECT>)"
+      R"(<OBJECT TYPE="MEASURE">Revenue</OBJECT></OBJECTS></REPORT>)";
   std::size_t entries = 0;
   for (std::size_t at = structure.str().find(entry); at != std::string::npos;
        at = structure.str().find(entry, at + entry.size())) {
