@@ -27,6 +27,7 @@
 
 namespace {
 
+using report_call::OctetReply;
 using report_call::Reply;
 using report_request::OutputModeUse;
 using ServerRef = OBObjVar<OVVSKServer_OVVSK>;
@@ -34,6 +35,7 @@ using ServerRef = OBObjVar<OVVSKServer_OVVSK>;
 constexpr int kLogLevel = report_call::kLogLevel;
 
 long StatusOf(const Reply& reply) { return static_cast<long>(reply.status); }
+long StatusOf(const OctetReply& reply) { return static_cast<long>(reply.status); }
 
 void LogMissingBlock(const char* caption, const char* block) {
   PXLogError(kLogLevel, caption, "The server's answer holds no %s block", block);
@@ -94,12 +96,13 @@ bool RunQuery(const ServerRef& server, const zq_utf8string& openingAnswer, zq_ut
 }
 
 // submitReport(no session key, docToken, TM_MEMORY, "{reportId}:1", the
-// data-read media, specification, true, false, 0).
-Reply SubmitReport(const ServerRef& server, const zq_utf8string& docToken, const zq_utf8string& reportId,
-                   const zq_utf8string& specification) {
+// data-read media, specification, true, false, 0). The rows are parsed at
+// once: the answer stays the octet sequence it came as.
+OctetReply SubmitReport(const ServerRef& server, const zq_utf8string& docToken, const zq_utf8string& reportId,
+                        const zq_utf8string& specification) {
   const zq_utf8string selector = report_request::ReportSelector(reportId);
   const zq_utf8string media = report_request::ReadMedia();
-  return report_call::Call(server, [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {
+  return report_call::CallForOctets(server, [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {
     return vsk.submitReport(report_call::NoSessionKey(), report_call::Octets(docToken),
                             report_call::kReadingTokenMode, report_call::Octets(selector),
                             report_call::Octets(media), report_call::Octets(specification), true, false,
@@ -115,12 +118,12 @@ bool ReadReportRows(const ServerRef& server, const zq_utf8string& openingAnswer,
                     const char* caption) {
   zq_utf8string docToken = report_call::DocTokenElement(openingAnswer);
   if (refresh && !RunQuery(server, openingAnswer, docToken, caption)) return false;
-  const Reply rows = SubmitReport(server, docToken, reportId, specification);
+  const OctetReply rows = SubmitReport(server, docToken, reportId, specification);
   if (!rows.succeeded()) {
     PXLogError(kLogLevel, caption, "Error in submitDocument : error code %ld", StatusOf(rows));
     return false;
   }
-  return report_parsing::ParseAnswer(parser, rows.answer, caption);
+  return report_parsing::ParseAnswer(parser, rows.data(), rows.length(), caption);
 }
 
 // The report definition whose unescaped NAME equals `reportName`, byte for byte.
@@ -190,8 +193,9 @@ int OVVelisca::GetDataFromDP(int docId, const zq_utf8string& docName, const zq_u
     if (!report_parsing::ParseAnswer(parser, opened->answer, kCaption)) return -1;
     if (refresh && !RunQuery(server, opened->answer, docToken, kCaption)) return -1;
 
-    const Reply results = report_call::Call(server, [&](OVVSKServer_OVVSK& vsk,
-                                                        ASFTypes_UTF8String*& answer) {
+    // The results are parsed where the call received them, never copied to text.
+    const OctetReply results = report_call::CallForOctets(server, [&](OVVSKServer_OVVSK& vsk,
+                                                                      ASFTypes_UTF8String*& answer) {
       return vsk.getDPResults(report_call::NoSessionKey(), report_call::Octets(docToken),
                               report_call::Octets("0"), report_call::Octets("0"), OVVSKServer_DP_VSK, answer);
     });
@@ -199,7 +203,7 @@ int OVVelisca::GetDataFromDP(int docId, const zq_utf8string& docName, const zq_u
       PXLogError(kLogLevel, kCaption, "Error in getDataProviderResults : error code %ld", StatusOf(results));
       return -1;
     }
-    return report_parsing::ParseAnswer(parser, results.answer, kCaption) ? 0 : -1;
+    return report_parsing::ParseAnswer(parser, results.data(), results.length(), kCaption) ? 0 : -1;
   } catch (...) {
     PXLogError(kLogLevel, kCaption, "Unknown exception caught");
     return -1;

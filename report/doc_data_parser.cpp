@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "lqtools/number_text.h"
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
 
@@ -37,10 +36,14 @@ void DocDataparser::startElement(const char* name, const char** attributes) {
         measures.push_back(makeDictObject(attributes, sDictObject::kMeasure));
       }
       break;
-    case kTableRow:
-      cube.rows->emplace_back().reserve(dimensions.size() + measures.size());
+    case kTableRow: {
+      sCubeRow& row = cube.rows->emplace_back();
+      row.reserve(dimensions.size() + measures.size());
+      // The cells are written one by one as their CONTENT elements end.
+      report_parsing::PrefetchForWriting(row.data(), row.capacity() * sizeof(sCubeCell));
       contentIndex = 0;
       break;
+    }
     default:
       break;
   }
@@ -62,7 +65,7 @@ void DocDataparser::addContentCell() {
   if (static_cast<uint64_t>(contentIndex) < dimensions.size()) {
     row.emplace_back(textBuffer);
   } else {
-    row.emplace_back(px_atof(textBuffer.data(), textBuffer.length()));
+    row.emplace_back(report_parsing::CellNumber(textBuffer.data(), textBuffer.length()));
   }
   if (contentIndex < INT32_MAX) ++contentIndex;
 }

@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "lqtools/number_text.h"
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
 
@@ -157,7 +156,7 @@ void DocViewparser::fillCell() {
       if (column.kind == sDictObject::kDimension) {
         assignTextCell(cell, textBuffer);
       } else if (column.kind == sDictObject::kMeasure) {
-        assignNumberCell(cell, px_atof(textBuffer.data(), textBuffer.length()));
+        assignNumberCell(cell, report_parsing::CellNumber(textBuffer.data(), textBuffer.length()));
       }
     }
   }

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "lqtools/number_text.h"
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
 
@@ -17,23 +16,44 @@ bool isEmptyValue(const char* value) {
   return value[0] == kEmptyValue[0] && std::strcmp(value, kEmptyValue) == 0;
 }
 
+// Equal C strings. Attribute names are short and most of those compared
+// differ within a byte or two, where a call to strcmp costs more than the
+// comparison itself.
+bool sameName(const char* a, const char* b) noexcept {
+  while (*a == *b && *a != '\0') {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 // The attributes of one ROW, looked up once per column. A scan per column
 // costs columns x attributes; for wide rows, where that product would let an
 // answer's cost grow with its square, the attributes are indexed by name first.
+// A scan starts after the attribute the previous lookup found (and wraps
+// around): a server writes a row's values in the order of its columns, so
+// each lookup then meets its attribute first. (XML allows no attribute twice,
+// so where a scan starts never changes what it finds.)
 class RowAttributes {
  public:
   RowAttributes(const char** attributes, std::size_t lookups) : attributes_(attributes) {
-    std::size_t count = 0;
-    for (const char** entry = attributes; entry != nullptr && entry[0] != nullptr; entry += 2) ++count;
-    if (count * lookups <= kScanLimit) return;
-    index_.reserve(count);
+    for (const char** entry = attributes; entry != nullptr && entry[0] != nullptr; entry += 2) ++count_;
+    if (count_ * lookups <= kScanLimit) return;
+    index_.reserve(count_);
     for (const char** entry = attributes; entry[0] != nullptr; entry += 2) index_.emplace(entry[0], entry[1]);
   }
 
   // The value of the attribute `name`, or null.
-  const char* find(const zq_utf8string& name) const {
+  const char* find(const zq_utf8string& name) {
     if (index_.empty()) {
-      return reinterpret_cast<const char*>(XMLBasis::FindAttribute(name.c_str(), attributes_));
+      for (std::size_t tried = 0; tried < count_; ++tried) {
+        const std::size_t at = next_ + tried < count_ ? next_ + tried : next_ + tried - count_;
+        if (sameName(attributes_[2 * at], name.c_str())) {
+          next_ = at + 1 < count_ ? at + 1 : 0;
+          return attributes_[2 * at + 1];
+        }
+      }
+      return nullptr;
     }
     const auto found = index_.find(std::string_view(name.c_str()));
     return found != index_.end() ? found->second : nullptr;
@@ -43,6 +63,8 @@ class RowAttributes {
   // Below this many comparisons a scan beats building an index.
   static constexpr std::size_t kScanLimit = 1024;
   const char** attributes_;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;                                     // where the next scan starts
   std::unordered_map<std::string_view, const char*> index_;  // names and values live in expat's array
 };
 
@@ -106,9 +128,10 @@ void DPparser::addRow(const char** attributes) {
   // The cells follow the COLUMN elements met so far, not the header: a ROW
   // before any COLUMN is a row without cells.
   const std::size_t columns = dimensionFields.size() + measureFields.size();
-  const RowAttributes values(attributes, columns);
+  RowAttributes values(attributes, columns);
   sCubeRow& row = cube.rows->emplace_back();
   row.reserve(columns);
+  report_parsing::PrefetchForWriting(row.data(), columns * sizeof(sCubeCell));
   for (const auto& field : dimensionFields) {
     const char* found = values.find(field.second);
     const char* value = found != nullptr ? found : kEmptyValue;
@@ -118,7 +141,7 @@ void DPparser::addRow(const char** attributes) {
   for (const auto& field : measureFields) {
     const char* found = values.find(field.second);
     const char* value = found != nullptr ? found : "";
-    sCubeCell& cell = row.emplace_back(px_atof(value, std::strlen(value)));
+    sCubeCell& cell = row.emplace_back(report_parsing::CellNumber(value, std::strlen(value)));
     cell.empty = found == nullptr || isEmptyValue(value);
   }
 }

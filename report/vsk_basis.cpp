@@ -5,13 +5,15 @@
 namespace {
 
 // The element names of report-server answers the parsers react to, sorted by
-// name in byte order.
+// name in byte order but for CONTENT: a lookup compares a name with the
+// entries of its first byte in this order, and the cells of a report's rows
+// are CONTENT elements, the most frequent element of a large answer.
 const XMLBasis::TagEntry kVSKTags[] = {
     {"ALIAS", VSKBasis::kAlias},
     {"BAG", VSKBasis::kBag},
+    {"CONTENT", VSKBasis::kContent},
     {"COLUMN", VSKBasis::kColumn},
     {"COLUMNS", VSKBasis::kColumns},
-    {"CONTENT", VSKBasis::kContent},
     {"GRAPH", VSKBasis::kGraph},
     {"HSTRIPE", VSKBasis::kHStripe},
     {"HTABLE", VSKBasis::kHTable},

@@ -22,7 +22,11 @@
 //  - Token mode: TM_PERSISTENT while building documents, TM_MEMORY in the
 //    data reads; the document classes choose their own.
 //  - The out answer belongs to Call: it is turned into text and freed on
-//    every path, exceptions included. Status 0 is success; any other status
+//    every path, exceptions included. CallForOctets is the form for an
+//    answer that is parsed at once (the data reads' large results): it
+//    keeps the answer as the octet sequence received, held by its reply,
+//    which frees it on every path, so the answer never exists a second time
+//    as text. Status 0 is success; any other status
 //    is a failure whose answer holds the server's error text. Members answer
 //    0 or -1, never the server's status.
 //  - Exceptions (the retry proxy's RendoFrameworkException, the ORB's,
@@ -36,6 +40,7 @@
 #ifndef TESSARAN_REPORT_VSK_CALL_H
 #define TESSARAN_REPORT_VSK_CALL_H
 
+#include <cstddef>
 #include <utility>
 
 #include "OVVSKServer/ovvsk.h"
@@ -80,6 +85,28 @@ Reply Call(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
   Reply reply;
   reply.status = std::forward<Operation>(operation)(*server.in(), answer.out());
   AnswerToText(answer.ptr(), reply.answer);
+  return reply;
+}
+
+// What one call gave, its answer kept as the octet sequence received. The
+// reply owns the sequence and frees it when it goes.
+struct OctetReply {
+  CORBA_ULong status = 0;
+  ASFTypes_UTF8String_var answer;  // null when the server sent none
+
+  bool succeeded() const noexcept { return status == 0; }
+  // The answer's bytes (not NUL-terminated; null or 0 when there are none).
+  const char* data() const noexcept {
+    return answer.ptr() != nullptr ? reinterpret_cast<const char*>(answer->data()) : nullptr;
+  }
+  std::size_t length() const noexcept { return answer.ptr() != nullptr ? answer->length() : 0; }
+};
+
+// Call, keeping the answer as its octet sequence instead of text.
+template <class Operation>
+OctetReply CallForOctets(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
+  OctetReply reply;
+  reply.status = std::forward<Operation>(operation)(*server.in(), reply.answer.out());
   return reply;
 }
 

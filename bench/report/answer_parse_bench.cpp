@@ -1,32 +1,48 @@
-// Reading a 50 MB data answer into a cube, against expat alone reading the
-// same bytes with empty handlers.
+// Reading a data answer of 100,000 rows x 8 columns (about 48.6 MB as data
+// provider results) into a cube with each answer parser, against expat alone
+// reading the same bytes with empty handlers.
 //
-// Goals: the cube parse takes at most 1.5 times expat alone ("vs_expat", the
-// two timed back to back on the same bytes in every iteration, in CPU time), and the cube's
-// heap stays within 2 times the text of its cells ("cube_per_cell_text"; also
-// given per answer byte). The heap is counted by replacing operator new and
-// delete: usable size of each block plus the allocator's 8-byte header.
+// Goals: the cube parse takes at most 1.25 times expat alone ("vs_expat":
+// the two timed back to back on the same bytes in every iteration, in CPU
+// time, median of the per-iteration ratios), and the cube's heap stays within
+// 1.1 times the least its published cell layout allows ("cube_vs_least"; the
+// least is computed from the answer, "least_per_cell", and also measured on a
+// cube built in the least way, "least_build_per_cell"). The heap is counted
+// by replacing operator new and delete: usable size of each block plus the
+// allocator's 8-byte header. The answers are made before any timing.
 //
-// Each parse runs twice: first with the allocator's defaults ("cold": the
+// Each parse runs twice: first with the allocator's defaults ("cold", /0: the
 // previous cube's memory went back to the system, so the new cube's pages are
-// touched for the first time), then ("warm") with the allocator told to keep
-// freed memory, which leaves the parsing work itself.
+// touched for the first time), then ("warm", /1) with the allocator told to
+// keep freed memory, which leaves the parsing work itself. The cold cost that
+// belongs to the layout is shown by an anchor timed in the same iteration:
+// expat alone plus building the same cube in the least way, without parsing
+// ("vs_expat+least_build" is the parse against that anchor;
+// "least_build+expat_vs_expat" the anchor against expat alone).
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "bench/report/cube_answers.h"
 #include "tessaran/report_parsers.h"
 
 namespace {
 
+// Counted only while a cube's size is measured (outside the timed passes, so
+// that no timing pays for the counting).
+std::atomic<bool> gCounting{false};
 std::atomic<long long> gHeapBytes{0};
 
 long long blockBytes(void* block) { return static_cast<long long>(malloc_usable_size(block)) + 8; }
@@ -40,13 +56,15 @@ long long blockBytes(void* block) { return static_cast<long long>(malloc_usable_
 void* operator new(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
-  gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed))
+    gHeapBytes.fetch_add(blockBytes(block), std::memory_order_relaxed);
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* block) noexcept {
   if (block == nullptr) return;
-  gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
+  if (gCounting.load(std::memory_order_relaxed))
+    gHeapBytes.fetch_sub(blockBytes(block), std::memory_order_relaxed);
   std::free(block);
 }
 void operator delete[](void* block) noexcept { operator delete(block); }
@@ -56,90 +74,14 @@ void operator delete[](void* block, std::size_t) noexcept { operator delete(bloc
 
 namespace {
 
-constexpr std::size_t kAnswerBytes = 50u << 20;
-
-// One answer with what it takes to read it: the dictionary (and report) passes
-// before the data, and how many bytes of cell text the data holds.
-struct DataAnswer {
-  std::string dictionary;
-  std::string report;  // the structure pass of the view parser
-  std::string data;
-  long long cellTextBytes = 0;
-  long long cells = 0;
-};
-
-const char kDictionary[] =
-    R"(<WAREHOUSE NAME="dict"><ZQDIMENSION KEY="DO1" CAPTION="City"/><ZQDIMENSION KEY="DO2" CAPTION="Product"/>)"
-    R"(<ZQDIMENSION KEY="DO3" CAPTION="Year"/><MEASURE KEY="DO4" CAPTION="Revenue"/>)"
-    R"(<MEASURE KEY="DO5" CAPTION="Units"/></WAREHOUSE>)";
-
-// Five values per row: three dimensions, two measures, of sizes seen in
-// ordinary reports.
-void rowValues(long long row, std::string values[5]) {
-  values[0] = "City " + std::to_string(row % 5000);
-  values[1] = "Product " + std::to_string(row % 977);
-  values[2] = std::to_string(2000 + row % 25);
-  values[3] = std::to_string(row % 100000) + "." + std::to_string(row % 100);
-  values[4] = std::to_string(row % 1000);
-}
-
-DataAnswer makeProviderResults() {
-  DataAnswer answer;
-  answer.dictionary = kDictionary;
-  answer.data =
-      R"(<DPRESULTS><COLUMNS><COLUMN NAME="City" FIELDNAME="F1"/><COLUMN NAME="Product" FIELDNAME="F2"/>)"
-      R"(<COLUMN NAME="Year" FIELDNAME="F3"/><COLUMN NAME="Revenue" FIELDNAME="F4"/>)"
-      R"(<COLUMN NAME="Units" FIELDNAME="F5"/></COLUMNS><ROWS>)";
-  answer.data.reserve(kAnswerBytes + 256);
-  std::string values[5];
-  for (long long row = 0; answer.data.size() < kAnswerBytes; ++row) {
-    rowValues(row, values);
-    answer.data += "<ROW";
-    for (int i = 0; i < 5; ++i) {
-      answer.data.append(" F")
-          .append(1, static_cast<char>('1' + i))
-          .append("=\"")
-          .append(values[i])
-          .append("\"");
-      answer.cellTextBytes += static_cast<long long>(values[i].size());
-    }
-    answer.data += "/>\n";
-    answer.cells += 5;
-  }
-  answer.data += "</ROWS></DPRESULTS>";
-  return answer;
-}
-
-DataAnswer makeReportRows(bool withHeaderRow) {
-  DataAnswer answer;
-  answer.dictionary = kDictionary;
-  answer.report =
-      R"(<REPORT NAME="R" RID="2"><VTABLE><DATA_BLOCK><ALIAS AID="1">oDO1</ALIAS><ALIAS AID="2">oDO2</ALIAS>)"
-      R"(<ALIAS AID="3">oDO3</ALIAS><ALIAS AID="4">oDO4</ALIAS><ALIAS AID="5">oDO5</ALIAS></DATA_BLOCK><ZONE>)"
-      R"(<CONTENT TYPE="formula">f301$a1</CONTENT><CONTENT TYPE="formula">f301$a2</CONTENT>)"
-      R"(<CONTENT TYPE="formula">f301$a3</CONTENT><CONTENT TYPE="formula">f301$a4</CONTENT>)"
-      R"(<CONTENT TYPE="formula">f301$a5</CONTENT></ZONE></VTABLE></REPORT>)";
-  answer.data = R"(<REPORTPAGE><DOCTOKEN VALUE="T-1"/>)";
-  if (withHeaderRow) {
-    answer.data +=
-        "<TABLEROW><CONTENT>City</CONTENT><CONTENT>Product</CONTENT><CONTENT>Year</CONTENT>"
-        "<CONTENT>Revenue</CONTENT><CONTENT>Units</CONTENT></TABLEROW>\n";
-  }
-  answer.data.reserve(kAnswerBytes + 256);
-  std::string values[5];
-  for (long long row = 0; answer.data.size() < kAnswerBytes; ++row) {
-    rowValues(row, values);
-    answer.data += "<TABLEROW>";
-    for (const std::string& value : values) {
-      answer.data.append("<CONTENT>").append(value).append("</CONTENT>");
-      answer.cellTextBytes += static_cast<long long>(value.size());
-    }
-    answer.data += "</TABLEROW>\n";
-    answer.cells += 5;
-  }
-  answer.data += "</REPORTPAGE>";
-  return answer;
-}
+using cube_answers::CellSource;
+using cube_answers::DataAnswer;
+using cube_answers::kCaptions;
+using cube_answers::kColumns;
+using cube_answers::kDimensions;
+using cube_answers::kRows;
+using cube_answers::makeProviderResults;
+using cube_answers::makeReportRows;
 
 const DataAnswer& providerResults() {
   static const DataAnswer answer = makeProviderResults();
@@ -152,6 +94,53 @@ const DataAnswer& documentRows() {
 const DataAnswer& viewRows() {
   static const DataAnswer answer = makeReportRows(true);
   return answer;
+}
+
+// What the allocator takes for a block of `size` bytes from its heap: the
+// size with its 8-byte header, rounded up to 16, at least 32 (the same count
+// the replaced operator new keeps).
+long long heapBlockBytes(std::size_t size) {
+  const long long bytes = static_cast<long long>((size + 8 + 15) & ~std::size_t{15});
+  return bytes < 32 ? 32 : bytes;
+}
+
+// The least heap the published layout allows for the answer's cube: per row
+// one vector entry and one block of exactly its cells, per text longer than
+// a string keeps inside itself one block of exactly its bytes, the header's
+// entries, and the two vectors' own blocks.
+long long leastCubeBytes(const DataAnswer& answer) {
+  constexpr std::size_t kInlineText = 15;  // zq_utf8string keeps up to 15 bytes inside
+  long long bytes = 2 * heapBlockBytes(sizeof(std::vector<int>));
+  bytes += heapBlockBytes(kColumns * sizeof(sCubeColumn));
+  bytes += heapBlockBytes(static_cast<std::size_t>(kRows) * sizeof(sCubeRow));
+  bytes += static_cast<long long>(kRows) * heapBlockBytes(kColumns * sizeof(sCubeCell));
+  for (std::size_t i = 0; i < answer.cells.size(); ++i) {
+    const bool text = static_cast<int>(i % kColumns) < kDimensions;
+    if (text && answer.cells[i].length > kInlineText) bytes += heapBlockBytes(answer.cells[i].length + 1);
+  }
+  return bytes;
+}
+
+// The anchor of the layout's own cost: the same cube built in the least way
+// (exact reservations, texts copied once, numbers already converted), with no
+// parsing. Cold, it pays the same first touch of fresh memory as the parse.
+void buildLeastCube(const DataAnswer& answer, sCube& cube) {
+  cube.reset();
+  cube.header->reserve(kColumns);
+  for (int column = 0; column < kColumns; ++column) {
+    const bool measure = column >= kDimensions;
+    cube.header->emplace_back(kCaptions[column], measure,
+                              measure ? sCubeColumn::kMeasureType : sCubeColumn::kDimensionType);
+  }
+  cube.rows->reserve(kRows);
+  const CellSource* cell = answer.cells.data();
+  for (int row = 0; row < kRows; ++row) {
+    sCubeRow& cells = cube.rows->emplace_back();
+    cells.reserve(kColumns);
+    for (int column = 0; column < kDimensions; ++column, ++cell)
+      cells.emplace_back(zq_utf8string(answer.data.data() + cell->offset, cell->length));
+    for (int column = kDimensions; column < kColumns; ++column, ++cell) cells.emplace_back(cell->number);
+  }
 }
 
 extern "C" void XMLCALL ignoreStart(void*, const XML_Char*, const XML_Char**) {}
@@ -174,8 +163,12 @@ void expatAlone(const std::string& text) {
   if (status == XML_STATUS_OK) {
     status = XML_Parse(parser, text.data() + done, static_cast<int>(text.size() - done), XML_TRUE);
   }
+  if (status != XML_STATUS_OK) {
+    std::fprintf(stderr, "expat: %s at line %lu\n", XML_ErrorString(XML_GetErrorCode(parser)),
+                 static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
+    std::abort();
+  }
   XML_ParserFree(parser);
-  if (status != XML_STATUS_OK) std::abort();
 }
 
 // The passes of each parser before its data pass.
@@ -204,6 +197,16 @@ double threadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The blocks of a cube just freed are merged by the allocator on its next
+// large request: made here, outside the timings, so that no timing pays for
+// freeing what an earlier one built. (Cold, this also gives the merged memory
+// back to the system.)
+void settleHeap() {
+  void* block = std::malloc(1 << 20);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 // Argument 1: keep freed memory in the process from now on (warm heap).
 void setHeap(const benchmark::State& state) {
   if (state.range(0) == 0) return;
@@ -211,6 +214,33 @@ void setHeap(const benchmark::State& state) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the allocator takes
 }
 
+// The bytes a cube holds once `fill(cube)` has returned.
+template <typename Fill>
+long long heapOfCube(Fill&& fill) {
+  gCounting = true;
+  long long bytes = 0;
+  {
+    const long long before = gHeapBytes.load();
+    sCube cube;
+    fill(cube);
+    bytes = gHeapBytes.load() - before;
+  }
+  gCounting = false;
+  settleHeap();
+  return bytes;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Each iteration times, back to back on the same bytes: expat alone, the
+// anchor (the same cube built in the least way, no parsing) and the parse
+// (after its dictionary passes, which are not timed). The counters are
+// medians of the per-iteration ratios.
 template <typename Parser>
 void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
   setHeap(state);
@@ -222,49 +252,80 @@ void parseIntoCube(benchmark::State& state, const DataAnswer& answer) {
     parser.parseString(answer.data.data(), answer.data.size());
     expatAlone(answer.data);
   }
-  double cubeSeconds = 0;
-  double expatSeconds = 0;
-  long long cubeBytes = 0;
+  std::vector<double> vsExpat;
+  std::vector<double> vsAnchor;
+  std::vector<double> anchorVsExpat;
   long long cubeFaults = 0;
+  long long anchorFaults = 0;
   long long expatFaults = 0;
-  std::size_t rows = 0;
   for (auto _ : state) {
     const long long expatFaultsBefore = threadPageFaults();
     const double expatStart = threadSeconds();
     expatAlone(answer.data);
-    const double expatEnd = threadSeconds();
+    const double expatSeconds = threadSeconds() - expatStart;
     expatFaults = threadPageFaults() - expatFaultsBefore;
+    settleHeap();
 
-    const long long heapBefore = gHeapBytes.load();
-    sCube cube;
+    double anchorSeconds = 0;
     {
+      sCube cube;
+      const long long faultsBefore = threadPageFaults();
+      const double start = threadSeconds();
+      buildLeastCube(answer, cube);
+      anchorSeconds = threadSeconds() - start;
+      anchorFaults = threadPageFaults() - faultsBefore;
+    }
+    settleHeap();
+
+    {
+      sCube cube;
       Parser parser(cube);
       prepare(parser, answer);
       const long long faultsBefore = threadPageFaults();
       const double start = threadSeconds();
       if (!parser.parseString(answer.data.data(), answer.data.size())) std::abort();
-      const double end = threadSeconds();
+      const double parseSeconds = threadSeconds() - start;
       cubeFaults = threadPageFaults() - faultsBefore;
-      state.SetIterationTime(end - start);
-      cubeSeconds += end - start;
-      expatSeconds += expatEnd - expatStart;
+      state.SetIterationTime(parseSeconds);
+      vsExpat.push_back(parseSeconds / expatSeconds);
+      vsAnchor.push_back(parseSeconds / (expatSeconds + anchorSeconds));
+      anchorVsExpat.push_back((expatSeconds + anchorSeconds) / expatSeconds);
+      if (cube.rows->size() != static_cast<std::size_t>(kRows) || cube.rows->front().size() != kColumns)
+        std::abort();
     }
-    cubeBytes = gHeapBytes.load() - heapBefore;  // the parser is gone: what is left is the cube
-    rows = cube.rows->size();
+    settleHeap();
   }
+  // The heap of each cube, measured once more outside the timings.
+  std::size_t rows = 0;
+  const long long cubeBytes = heapOfCube([&](sCube& cube) {
+    Parser parser(cube);
+    prepare(parser, answer);
+    parser.parseString(answer.data.data(), answer.data.size());
+    rows = cube.rows->size();
+  });  // the parser is gone: what is left is the cube
+  const long long anchorBytes = heapOfCube([&](sCube& cube) { buildLeastCube(answer, cube); });
+  const double cells = static_cast<double>(answer.cells.size());
+  const long long least = leastCubeBytes(answer);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(answer.data.size()));
-  state.counters["vs_expat"] = cubeSeconds / expatSeconds;
+  state.counters["answer_MB"] = static_cast<double>(answer.data.size()) / 1e6;
   state.counters["rows"] = static_cast<double>(rows);
+  // Speed: the parse against expat alone, and against expat plus the least
+  // build of the same cube (the layout's own cost, first touch included).
+  state.counters["vs_expat"] = median(vsExpat);
+  state.counters["vs_expat+least_build"] = median(vsAnchor);
+  state.counters["least_build+expat_vs_expat"] = median(anchorVsExpat);
   state.counters["page_faults"] = static_cast<double>(cubeFaults);
+  state.counters["least_build_faults"] = static_cast<double>(anchorFaults);
   state.counters["expat_page_faults"] = static_cast<double>(expatFaults);
+  // Memory: the cube's heap against the least the layout allows, computed
+  // from the answer ("least_per_cell") and as the least build measured.
   state.counters["cube_MB"] = static_cast<double>(cubeBytes) / (1 << 20);
+  state.counters["cube_per_cell"] = static_cast<double>(cubeBytes) / cells;
+  state.counters["least_per_cell"] = static_cast<double>(least) / cells;
+  state.counters["least_build_per_cell"] = static_cast<double>(anchorBytes) / cells;
+  state.counters["cube_vs_least"] = static_cast<double>(cubeBytes) / static_cast<double>(least);
   state.counters["cell_text_MB"] = static_cast<double>(answer.cellTextBytes) / (1 << 20);
-  state.counters["cube_per_cell_text"] =
-      static_cast<double>(cubeBytes) / static_cast<double>(answer.cellTextBytes);
-  state.counters["cube_per_answer_byte"] =
-      static_cast<double>(cubeBytes) / static_cast<double>(answer.data.size());
-  state.counters["cube_bytes_per_cell"] = static_cast<double>(cubeBytes) / static_cast<double>(answer.cells);
 }
 
 void BM_ExpatAlone_ProviderResults(benchmark::State& state) {

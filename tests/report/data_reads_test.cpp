@@ -606,6 +606,23 @@ TEST_F(DataReads, AMalformedAnswerFailsTheReadWithTheXmlErrorAndKeepsWhatWasRead
   EXPECT_EQ("Tessaran::GetDocStruct | Error The dictionary could not be read", errors.back());
 }
 
+// A data answer that succeeds with no bytes at all is not a document: each
+// read ends with the parse's record, whatever form the answer came in.
+TEST_F(DataReads, AnEmptyDataAnswerFailsTheReadWithTheParsersRecord) {
+  const auto empty = [](CORBA_ULong&, std::string& answer) { answer.clear(); };
+  server_->edit("getDPResults", empty);
+  server_->edit("submitReport", empty);
+  sCube cube;
+  EXPECT_EQ(-1, client_->GetDataFromDP(kTiny, "Tiny", "Samples", false, cube));
+  EXPECT_EQ(-1, client_->GetDocData(kTiny, "Tiny", "Samples", false, cube));
+  EXPECT_EQ(-1, client_->GetDocView(kTiny, "Tiny", "P&L", "Samples", false, cube));
+  EXPECT_EQ((std::vector<std::string>{
+                "Tessaran::GetDataFromDP | Answer not read: no element found (line 1, column 0)",
+                "Tessaran::GetDocData | Answer not read: no element found (line 1, column 0)",
+                "Tessaran::GetDocView | Answer not read: no element found (line 1, column 0)"}),
+            Errors());
+}
+
 TEST_F(DataReads, ExceptionsAreCaughtLoggedAndAnsweredWithMinusOne) {
   // A system exception the retry proxy does not retry reaches the read as the
   // framework's exception.

@@ -32,12 +32,18 @@ TEST(ReportCall, AnEmptyAnswerLeavesTheReceivingTextAsItWas) {
   EXPECT_EQ("new", text);
 }
 
-// Answers by the session key it is sent: "ok", "fail", or "throw" (after
-// which nothing is answered). Under AddressSanitizer a lost answer shows.
+// Answers by the session key it is sent: "ok", "fail", "throw" (after
+// which nothing is answered), "late throw" (an answer, then the exception)
+// or "none" (no answer at all). Under AddressSanitizer a lost answer shows.
 class KeyScriptedServer : public OVVSKServer_OVVSK {
  public:
   CORBA_ULong getGroupsAndDomains(const ASFTypes_UTF8String& key, ASFTypes_UTF8String*& answer) override {
     if (Bytes(key) == "throw") throw CORBA_COMM_FAILURE("lost", 0, CORBA_COMPLETED_MAYBE);
+    if (Bytes(key) == "none") return 0;
+    if (Bytes(key) == "late throw") {
+      answer = NewAnswer("<PARTIAL/>");
+      throw CORBA_COMM_FAILURE("lost", 0, CORBA_COMPLETED_MAYBE);
+    }
     answer = NewAnswer(Bytes(key) == "fail" ? "<ERROR/>" : "<GROUPS/>");
     return Bytes(key) == "fail" ? 12 : 0;
   }
@@ -58,6 +64,37 @@ TEST(ReportCall, CallGivesTheStatusAndTheAnswerTextAndLetsExceptionsThrough) {
   EXPECT_EQ(12u, failed.status);
   EXPECT_EQ("<ERROR/>", failed.answer);
   EXPECT_THROW(call("throw"), CORBA_COMM_FAILURE);
+}
+
+// The octet form hands the answer over as received; its reply frees it.
+TEST(ReportCall, CallForOctetsGivesTheAnswersBytesAndFreesThemOnEveryPath) {
+  OBObjVar<OVVSKServer_OVVSK> server(new KeyScriptedServer);
+  auto call = [&](const char* key) {
+    return report_call::CallForOctets(server, [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {
+      return vsk.getGroupsAndDomains(report_call::Octets(key), answer);
+    });
+  };
+  const auto bytes = [](const report_call::OctetReply& reply) {
+    return std::string(reply.data(), reply.length());
+  };
+  const report_call::OctetReply ok = call("ok");
+  EXPECT_TRUE(ok.succeeded());
+  EXPECT_EQ("<GROUPS/>", bytes(ok));
+  const report_call::OctetReply failed = call("fail");
+  EXPECT_FALSE(failed.succeeded());
+  EXPECT_EQ(12u, failed.status);
+  EXPECT_EQ("<ERROR/>", bytes(failed));
+  const report_call::OctetReply none = call("none");
+  EXPECT_TRUE(none.succeeded());
+  EXPECT_EQ(nullptr, none.data());
+  EXPECT_EQ(0u, none.length());
+  EXPECT_THROW(call("throw"), CORBA_COMM_FAILURE);
+  EXPECT_THROW(call("late throw"), CORBA_COMM_FAILURE);
+  EXPECT_THROW(report_call::Call(server,
+                                 [&](OVVSKServer_OVVSK& vsk, ASFTypes_UTF8String*& answer) {
+                                   return vsk.getGroupsAndDomains(report_call::Octets("late throw"), answer);
+                                 }),
+               CORBA_COMM_FAILURE);
 }
 
 TEST(ReportCall, TheDocumentTokenIsReadFromTheFirstValueOrTheDocTokenElement) {
