@@ -158,9 +158,12 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
     const OBIncoming incoming = OBReceiveReply(exchange.connection(), minor_, requestId, deadline,
                                                settings.maxMessageSize, buffer, swap, reusable, answer);
     if (incoming == OBIncoming::closedBeforeReply) {
-      // Closed or reset before a byte of the reply: a server that closed the
+      // End of file before a byte of the reply: a server that closed the
       // connection before the request came answers its bytes with a reset and
       // never acknowledges one; once any was acknowledged, it may have run.
+      // (A reset instead of the end of file is never taken for that: a server
+      // that read the request and then reset the connection may not have
+      // acknowledged it yet.)
       if (mayReplace && !exchange.connection().acknowledgedSince(before)) {
         replaced = true;
         continue;

@@ -16,19 +16,19 @@
 //   request over the maximum message size   CORBA_IMP_LIMIT, COMPLETED_NO
 //   pooled connection the server closed
 //   while it was idle: the send fails, or
-//   CloseConnection, end of file or reset
-//   comes before any byte of the reply,
-//   and the peer acknowledged no byte of
-//   this request                            send once more on a new connection
+//   CloseConnection or end of file comes
+//   before any byte of the reply, and the
+//   peer acknowledged no byte of this
+//   request                                 send once more on a new connection
 //                                           (once a call, whatever the resend
 //                                           setting: nothing reached the server)
 //   CloseConnection instead of the reply    send once more on a new connection
 //                                           when the resend setting allows,
 //                                           else (or the second time)
 //                                           CORBA_TRANSIENT, COMPLETED_NO
-//   end of file or reset before the reply
-//   once a byte of the request may have
-//   reached the server                      CORBA_COMM_FAILURE, COMPLETED_MAYBE
+//   end of file before the reply once a
+//   byte of the request may have reached
+//   the server, or a reset                  CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   write fails after bytes went out        CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   reply to another request id             CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   SYSTEM_EXCEPTION reply                  that exception (unknown ids: UNKNOWN)

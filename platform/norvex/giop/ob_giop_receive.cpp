@@ -23,7 +23,9 @@ class ReplySource {
   ReplySource(OBConnection& connection, const OBDeadline& deadline) : connection_(connection), deadline_(deadline) {}
 
   // The first GIOP header and whatever followed it in the same receive, or
-  // null when the connection was closed before any byte came.
+  // null at an end of file before any byte (not at a reset: a server that
+  // read the request and then reset the connection may have acknowledged
+  // none of it yet).
   const unsigned char* first(size_t& got) {
     const OBConnection::Io result = connection_.readSome(block_, kOBGiopHeaderSize, sizeof(block_), deadline_, got);
     if (result == OBConnection::Io::closed && got == 0) return nullptr;
@@ -83,6 +85,7 @@ class ReplySource {
       case OBConnection::Io::timeout:
         throw CORBA_TIMEOUT("no reply within the call timeout", 0, CORBA_COMPLETED_MAYBE);
       case OBConnection::Io::closed:
+      case OBConnection::Io::reset:
         ThrowProtocol("connection closed before the reply");
       case OBConnection::Io::failed:
         ThrowProtocol("connection failed while reading the reply");
@@ -164,7 +167,7 @@ bool ReceiveOctetAnswer(ReplySource& source, const unsigned char* first, const O
                         CORBA_ULong requestId, CORBA_ULong maxMessageSize, bool swap, OBBuffer& buffer,
                         OBOctetAnswer& answer) {
   const size_t messageEnd = kOBGiopHeaderSize + static_cast<size_t>(header.size);
-  if (header.size < kOBOctetAnswerMinimum) return false;
+  if (!header.moreFragments && header.size < kOBOctetAnswerMinimum) return false;  // a small reply
   // The reply header, the leading numbers and the sequence length must be
   // among the bytes of the first receive.
   const size_t inHand = std::min(kOBGiopHeaderSize + source.pending(), messageEnd);

@@ -3,8 +3,7 @@
 //
 // Outcomes: a reply (in the buffer, data start 8-aligned, whole message from
 // its GIOP header on), CloseConnection (the server did not process the
-// request), or the connection closed (end of file or reset) before any byte of
-// a reply. Everything else is thrown, and the connection must then be closed:
+// request), or an end of file before any byte of a reply. Everything else is thrown, and the connection must then be closed:
 //   no whole reply before the deadline    CORBA_TIMEOUT, COMPLETED_MAYBE
 //   (also while bytes or fragments keep arriving)
 //   EOF or a socket error once bytes of
@@ -24,8 +23,6 @@
 #include "norvex/object/ob_channel.h"
 
 enum class OBIncoming { reply, closeConnection, closedBeforeReply };
-
-constexpr CORBA_ULong kOBOctetAnswerMinimum = 64 * 1024;
 
 // On `reply`, `swap` tells whether the reply's byte order differs from the
 // host's, and `reusable` whether the connection may carry another request

@@ -125,8 +125,8 @@ OBConnection::Io OBConnection::readSome(unsigned char* data, size_t least, size_
     if (n == 0) return Io::closed;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // the timeout: the deadline decides
-    // A reset after the peer's end of file shows as EPIPE: closed all the same.
-    return (errno == ECONNRESET || errno == EPIPE) ? Io::closed : Io::failed;
+    // A reset after the peer's end of file shows as EPIPE.
+    return (errno == ECONNRESET || errno == EPIPE) ? Io::reset : Io::failed;
   }
   return Io::ok;
 }

@@ -27,7 +27,8 @@
 
 class OBConnection {
  public:
-  enum class Io { ok, closed, timeout, failed };
+  // closed: end of file, or (writing) a reset; reset: a reset while reading.
+  enum class Io { ok, closed, reset, timeout, failed };
 
   // Resolves the host and connects before `deadline` (none: no limit beyond
   // the system's). CORBA_TRANSIENT (COMPLETED_NO) when the name does not

@@ -23,9 +23,9 @@
 //
 // A caller that will read the reply body as unsigned longs followed by an
 // octet sequence ending the body (a result and a text answer) may say so with
-// an OBOctetAnswer: the channel may then receive a large sequence's octets
-// straight into storage of their own, which the caller adopts, instead of
-// into the buffer. When it does (`received`), the buffer ends right after the
+// an OBOctetAnswer: the channel may then receive a sequence's octets (from
+// kOBOctetAnswerMinimum on) straight into storage of their own, which the
+// caller adopts, instead of into the buffer. When it does (`received`), the buffer ends right after the
 // sequence's length; otherwise the whole reply is in the buffer as usual.
 //
 // Location-forward limit: invoke() counts consecutive forward replies on the
@@ -50,6 +50,9 @@ struct OBReplyInfo {
   bool userException = false;
   bool forward = false;  // LOCATION_FORWARD or LOCATION_FORWARD_PERM: the body is an IOR
 };
+
+// Shorter sequences are not worth storage of their own: they stay in the buffer.
+constexpr CORBA_ULong kOBOctetAnswerMinimum = 64 * 1024;
 
 struct OBOctetAnswer {
   CORBA_ULong leadingULongs = 0;  // unsigned longs of the body before the sequence
