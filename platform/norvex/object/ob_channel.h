@@ -19,7 +19,10 @@
 // request once more, on a new connection, when it cannot have reached the
 // server: the pooled connection failed before any byte of it was written, or
 // the server answered with CloseConnection (which by protocol means it did
-// not process the request).
+// not process the request). A two-way request that finds its pooled
+// connection closed by the server while it was idle goes once on a new
+// connection whatever the setting, as a check before use would have sent it
+// there (see giop/ob_giop_channel.h).
 //
 // A caller that will read the reply body as unsigned longs followed by an
 // octet sequence ending the body (a result and a text answer) may say so with
