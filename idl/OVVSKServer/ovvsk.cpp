@@ -16,7 +16,7 @@ CORBA_ULong OVVSKServer_OVVSK::addVariable(const ASFTypes_UTF8String& in1, const
                                            ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "addVariable");
   call.marshal(in1, in2, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return addVariable(in1, in2, in3, in4, in5, in6, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return addVariable(in1, in2, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -26,7 +26,7 @@ CORBA_ULong OVVSKServer_OVVSK::answerPrompts(const ASFTypes_UTF8String& token,
                                              ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "answerPrompts");
   call.marshal(token, docToken, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return answerPrompts(token, docToken, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
@@ -38,7 +38,7 @@ CORBA_ULong OVVSKServer_OVVSK::answerPromptsLov(const ASFTypes_UTF8String& in1,
                                                 ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "answerPromptsLov");
   call.marshal(in1, in2, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return answerPromptsLov(in1, in2, in3, in4, in5, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return answerPromptsLov(in1, in2, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -46,7 +46,7 @@ CORBA_ULong OVVSKServer_OVVSK::cancelRequest(const ASFTypes_UTF8String& in1, con
                                              OVVSKServer_CancelMode in3, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "cancelRequest");
   call.marshal(in1, in2, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return cancelRequest(in1, in2, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return cancelRequest(in1, in2, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -56,7 +56,7 @@ CORBA_ULong OVVSKServer_OVVSK::changeUserSettings(const ASFTypes_UTF8String& in1
                                                   ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "changeUserSettings");
   call.marshal(in1, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return changeUserSettings(in1, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return changeUserSettings(in1, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -64,14 +64,14 @@ CORBA_ULong OVVSKServer_OVVSK::closeDocument(const ASFTypes_UTF8String& in1, con
                                              ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "closeDocument");
   call.marshal(in1, in2);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return closeDocument(in1, in2, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return closeDocument(in1, in2, answer);
   return call.readResultAndOut(answer);
 }
 
 CORBA_ULong OVVSKServer_OVVSK::closeInstance(const ASFTypes_UTF8String& in1, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "closeInstance");
   call.marshal(in1);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return closeInstance(in1, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return closeInstance(in1, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -80,7 +80,7 @@ CORBA_ULong OVVSKServer_OVVSK::createDocument(const ASFTypes_UTF8String& token, 
                                               ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "createDocument");
   call.marshal(token, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return createDocument(token, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return createDocument(token, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -90,7 +90,7 @@ CORBA_ULong OVVSKServer_OVVSK::executeDrillAction(const ASFTypes_UTF8String& in1
                                                   ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "executeDrillAction");
   call.marshal(in1, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return executeDrillAction(in1, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return executeDrillAction(in1, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -98,7 +98,7 @@ CORBA_ULong OVVSKServer_OVVSK::getAvailableFunctions(const ASFTypes_UTF8String& 
                                                      ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getAvailableFunctions");
   call.marshal(in1);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getAvailableFunctions(in1, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getAvailableFunctions(in1, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -117,7 +117,7 @@ CORBA_ULong OVVSKServer_OVVSK::getCategoriesAndDocuments(const ASFTypes_UTF8Stri
                                                          ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getCategoriesAndDocuments");
   call.marshal(in1, in2, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return getCategoriesAndDocuments(in1, in2, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }
@@ -126,7 +126,7 @@ CORBA_ULong OVVSKServer_OVVSK::getDataSourceList(const ASFTypes_UTF8String& in1,
                                                  ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getDataSourceList");
   call.marshal(in1);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getDataSourceList(in1, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getDataSourceList(in1, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -136,7 +136,7 @@ CORBA_ULong OVVSKServer_OVVSK::getDocumentInfosMDP(const ASFTypes_UTF8String& to
                                                    ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getDocumentInfosMDP");
   call.marshal(token, docToken, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getDocumentInfosMDP(token, docToken, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getDocumentInfosMDP(token, docToken, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -146,7 +146,7 @@ CORBA_ULong OVVSKServer_OVVSK::getDPResults(const ASFTypes_UTF8String& token,
                                             OVVSKServer_DPOutputFormat in5, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getDPResults");
   call.marshal(token, docToken, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return getDPResults(token, docToken, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
@@ -155,7 +155,7 @@ CORBA_ULong OVVSKServer_OVVSK::getDrillBar(const ASFTypes_UTF8String& in1, const
                                            const ASFTypes_UTF8String& in3, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getDrillBar");
   call.marshal(in1, in2, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getDrillBar(in1, in2, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getDrillBar(in1, in2, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -163,7 +163,7 @@ CORBA_ULong OVVSKServer_OVVSK::getGroupsAndDomains(const ASFTypes_UTF8String& in
                                                    ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getGroupsAndDomains");
   call.marshal(in1);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getGroupsAndDomains(in1, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getGroupsAndDomains(in1, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -172,7 +172,7 @@ CORBA_ULong OVVSKServer_OVVSK::getMap(const ASFTypes_UTF8String& in1, const ASFT
                                       ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getMap");
   call.marshal(in1, in2, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getMap(in1, in2, in3, in4, in5, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getMap(in1, in2, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -182,7 +182,7 @@ CORBA_ULong OVVSKServer_OVVSK::getPages(const ASFTypes_UTF8String& in1, const AS
                                         ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getPages");
   call.marshal(in1, in2, in3, in4, in5, in6, in7);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return getPages(in1, in2, in3, in4, in5, in6, in7, answer);
   return call.readResultAndOut(answer);
 }
@@ -191,7 +191,7 @@ CORBA_ULong OVVSKServer_OVVSK::getPromptList(const ASFTypes_UTF8String& in1, con
                                              const ASFTypes_UTF8String& in3, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getPromptList");
   call.marshal(in1, in2, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getPromptList(in1, in2, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getPromptList(in1, in2, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -200,7 +200,7 @@ CORBA_ULong OVVSKServer_OVVSK::getRequestStatus(const ASFTypes_UTF8String& in1,
                                                 ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getRequestStatus");
   call.marshal(in1, in2, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getRequestStatus(in1, in2, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getRequestStatus(in1, in2, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -208,7 +208,7 @@ CORBA_ULong OVVSKServer_OVVSK::getServerConfiguration(const ASFTypes_UTF8String&
                                                       ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "getServerConfiguration");
   call.marshal(in1);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return getServerConfiguration(in1, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return getServerConfiguration(in1, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -216,7 +216,7 @@ CORBA_ULong OVVSKServer_OVVSK::initInstance(const ASFTypes_UTF8String& userInfo,
                                             ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "initInstance");
   call.marshal(userInfo);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return initInstance(userInfo, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return initInstance(userInfo, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -226,7 +226,7 @@ CORBA_ULong OVVSKServer_OVVSK::loadDocumentFromTemporaryMDP(
     ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "loadDocumentFromTemporaryMDP");
   call.marshal(in1, in2, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return loadDocumentFromTemporaryMDP(in1, in2, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }
@@ -236,7 +236,7 @@ CORBA_ULong OVVSKServer_OVVSK::loadStateMDP(const ASFTypes_UTF8String& in1, cons
                                             ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "loadStateMDP");
   call.marshal(in1, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return loadStateMDP(in1, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return loadStateMDP(in1, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -245,7 +245,7 @@ CORBA_ULong OVVSKServer_OVVSK::openDocumentMDP(const ASFTypes_UTF8String& token,
                                                ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "openDocumentMDP");
   call.marshal(token, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return openDocumentMDP(token, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return openDocumentMDP(token, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -253,7 +253,7 @@ CORBA_ULong OVVSKServer_OVVSK::ping(const ASFTypes_UTF8String& in1, const ASFTyp
                                     const ASFTypes_UTF8String& in3, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "ping");
   call.marshal(in1, in2, in3);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return ping(in1, in2, in3, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return ping(in1, in2, in3, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -270,7 +270,7 @@ CORBA_ULong OVVSKServer_OVVSK::processDPCommands(const ASFTypes_UTF8String& toke
                                                  CORBA_Boolean in5, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "processDPCommands");
   call.marshal(token, docToken, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return processDPCommands(token, docToken, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
@@ -280,7 +280,7 @@ CORBA_ULong OVVSKServer_OVVSK::removeVariable(const ASFTypes_UTF8String& in1, co
                                               CORBA_Boolean in5, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "removeVariable");
   call.marshal(in1, in2, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return removeVariable(in1, in2, in3, in4, in5, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return removeVariable(in1, in2, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -291,7 +291,7 @@ CORBA_ULong OVVSKServer_OVVSK::retrieveListOfValues(
     CORBA_ULong in11, CORBA_ULong in12, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "retrieveListOfValues");
   call.marshal(in1, in2, in3, in4, in5, in6, in7, in8, in9, in10, in11, in12);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return retrieveListOfValues(in1, in2, in3, in4, in5, in6, in7, in8, in9, in10, in11, in12, answer);
   return call.readResultAndOut(answer);
 }
@@ -303,7 +303,7 @@ CORBA_ULong OVVSKServer_OVVSK::saveDocumentToCorporateMDP(
     CORBA_Boolean in10, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "saveDocumentToCorporateMDP");
   call.marshal(token, docToken, in3, in4, in5, in6, in7, in8, in9, in10);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return saveDocumentToCorporateMDP(token, docToken, in3, in4, in5, in6, in7, in8, in9, in10, answer);
   return call.readResultAndOut(answer);
 }
@@ -314,7 +314,7 @@ CORBA_ULong OVVSKServer_OVVSK::saveDocumentToPersonalMDP(
     CORBA_Boolean in7, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "saveDocumentToPersonalMDP");
   call.marshal(token, docToken, in3, in4, in5, in6, in7);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return saveDocumentToPersonalMDP(token, docToken, in3, in4, in5, in6, in7, answer);
   return call.readResultAndOut(answer);
 }
@@ -325,7 +325,7 @@ CORBA_ULong OVVSKServer_OVVSK::saveDocumentToTemporaryMDP(
     ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "saveDocumentToTemporaryMDP");
   call.marshal(token, docToken, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return saveDocumentToTemporaryMDP(token, docToken, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }
@@ -337,7 +337,7 @@ CORBA_ULong OVVSKServer_OVVSK::sendDocumentMDP(const ASFTypes_UTF8String& token,
                                                CORBA_Boolean in8, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "sendDocumentMDP");
   call.marshal(token, docToken, in3, in4, in5, in6, in7, in8);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return sendDocumentMDP(token, docToken, in3, in4, in5, in6, in7, in8, answer);
   return call.readResultAndOut(answer);
 }
@@ -348,7 +348,7 @@ CORBA_ULong OVVSKServer_OVVSK::sendMessage(const ASFTypes_UTF8String& in1, const
                                            ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "sendMessage");
   call.marshal(in1, in2, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return sendMessage(in1, in2, in3, in4, in5, in6, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return sendMessage(in1, in2, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -359,7 +359,7 @@ CORBA_ULong OVVSKServer_OVVSK::setDocumentProperties(const ASFTypes_UTF8String& 
                                                      ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "setDocumentProperties");
   call.marshal(in1, in2, in3, in4);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded) return setDocumentProperties(in1, in2, in3, in4, answer);
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded) return setDocumentProperties(in1, in2, in3, in4, answer);
   return call.readResultAndOut(answer);
 }
 
@@ -369,7 +369,7 @@ CORBA_ULong OVVSKServer_OVVSK::setReportDrillMode(const ASFTypes_UTF8String& in1
                                                   ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "setReportDrillMode");
   call.marshal(in1, in2, in3, in4, in5);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return setReportDrillMode(in1, in2, in3, in4, in5, answer);
   return call.readResultAndOut(answer);
 }
@@ -382,7 +382,7 @@ CORBA_ULong OVVSKServer_OVVSK::submitReport(const ASFTypes_UTF8String& token,
                                             ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "submitReport");
   call.marshal(token, docToken, in3, in4, in5, in6, in7, in8, in9);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return submitReport(token, docToken, in3, in4, in5, in6, in7, in8, in9, answer);
   return call.readResultAndOut(answer);
 }
@@ -393,7 +393,7 @@ CORBA_ULong OVVSKServer_OVVSK::updateFormula(const ASFTypes_UTF8String& in1, con
                                              CORBA_ULong in7, ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "updateFormula");
   call.marshal(in1, in2, in3, in4, in5, in6, in7);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return updateFormula(in1, in2, in3, in4, in5, in6, in7, answer);
   return call.readResultAndOut(answer);
 }
@@ -404,7 +404,7 @@ CORBA_ULong OVVSKServer_OVVSK::validateFormula(const ASFTypes_UTF8String& in1, c
                                                ASFTypes_UTF8String*& answer) {
   OBStubCall call(this, "validateFormula");
   call.marshal(in1, in2, in3, in4, in5, in6);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return validateFormula(in1, in2, in3, in4, in5, in6, answer);
   return call.readResultAndOut(answer);
 }

@@ -10,7 +10,8 @@ OBStubCall::OBStubCall(CORBA_Object* target, const char* operation)
 
 OBStubCall::Outcome OBStubCall::invoke() {
   const OBReplyInfo reply =
-      channel_->invoke(operation_, buffer_, target_->_OB_timeout(), target_->_OB_resend());
+      channel_->invoke(operation_, buffer_, target_->_OB_timeout(), target_->_OB_resend(),
+                       octetAnswer_.leadingULongs != 0 ? &octetAnswer_ : nullptr);
   in_ = OBReadPos(buffer_, reply.offset);
   swap_ = reply.swap;
   if (reply.forward) {
@@ -50,4 +51,15 @@ CORBA_Object* OBStubCall::readObject() {
   CORBA_Object* obj = nullptr;
   OBUnmarshal(obj, in_, swap_);
   return obj;
+}
+
+std::unique_ptr<OBFixSeq<CORBA_Octet> > OBStubCall::readOctets() {
+  if (!octetAnswer_.received) return readNew<OBFixSeq<CORBA_Octet> >();
+  const CORBA_ULong length = read<CORBA_ULong>();
+  if (length != octetAnswer_.length) OBThrowMarshal("answer length differs from the one received");
+  std::unique_ptr<OBFixSeq<CORBA_Octet> > answer(new OBFixSeq<CORBA_Octet>());
+  answer->replace(length, length, octetAnswer_.octets.get(), true);
+  octetAnswer_.octets.release();  // the sequence owns it now
+  octetAnswer_.received = false;
+  return answer;
 }

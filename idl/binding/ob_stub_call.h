@@ -7,6 +7,12 @@
 //     return addVariable(in1, in2, in3, ..., answer);  // again, through the virtual
 //   return call.readResultAndOut(answer);
 //
+// A stub whose reply is the unsigned long result and a text answer (an octet
+// sequence) calls invokeTwoWayForTextAnswer() instead of invokeTwoWay(): the
+// channel may then receive a large answer straight into the sequence's own
+// storage, which readResultAndOut hands over, instead of into the message
+// buffer and a copy.
+//
 // Arguments are written with the OBMarshal family in declaration order: a
 // boolean as one octet, an enum as its unsigned long value (unchecked).
 //
@@ -63,6 +69,14 @@ class OBStubCall {
     return kReply;
   }
 
+  // As invokeTwoWay(), for a reply read with readResultAndOut into an octet
+  // sequence.
+  template <class... Declared>
+  Outcome invokeTwoWayForTextAnswer() {
+    octetAnswer_.leadingULongs = 1;
+    return invokeTwoWay<Declared...>();
+  }
+
   // Sends the request; there is no reply.
   void invokeOneway();
 
@@ -99,7 +113,12 @@ class OBStubCall {
   template <class Out>
   CORBA_ULong readResultAndOut(Out*& out) {
     const CORBA_ULong result = read<CORBA_ULong>();
-    std::unique_ptr<Out> value = readNew<Out>();
+    std::unique_ptr<Out> value;
+    if constexpr (std::is_same<Out, OBFixSeq<CORBA_Octet> >::value) {
+      value = readOctets();
+    } else {
+      value = readNew<Out>();
+    }
     out = value.release();
     return result;
   }
@@ -123,6 +142,9 @@ class OBStubCall {
   }
 
   Outcome invoke();
+  // The next octet sequence, adopting the storage the channel received it in
+  // when it did so.
+  std::unique_ptr<OBFixSeq<CORBA_Octet> > readOctets();
   [[noreturn]] static void raiseUnknown();
   // Whether the reply body starts with exactly the repository id `id`.
   bool replyCarries(const char* id) const;
@@ -143,6 +165,7 @@ class OBStubCall {
   OBReadPos in_;
   bool swap_ = false;
   bool userException_ = false;
+  OBOctetAnswer octetAnswer_;
 };
 
 #endif  // TESSARAN_IDL_BINDING_OB_STUB_CALL_H

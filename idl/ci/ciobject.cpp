@@ -10,7 +10,7 @@ CORBA_ULong ci_ciobject::ProcessQuery(const char* command, const OBFixSeq<CORBA_
                                       OBFixSeq<CORBA_Octet>*& answer) {
   OBStubCall call(this, "ProcessQuery");
   call.marshal(command, request, parameters);
-  if (call.invokeTwoWay() == OBStubCall::kForwarded)
+  if (call.invokeTwoWayForTextAnswer() == OBStubCall::kForwarded)
     return ProcessQuery(command, request, parameters, answer);
   return call.readResultAndOut(answer);
 }

@@ -79,7 +79,8 @@ ScriptedReply ScriptedChannel::nextReply(const SentRequest& request) {
   return reply;
 }
 
-OBReplyInfo ScriptedChannel::doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong, bool) {
+OBReplyInfo ScriptedChannel::doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong, bool,
+                                      OBOctetAnswer*) {
   record(operation, buffer, false);
   if (watchForwardChains) {
     size_t live = 0;

@@ -73,7 +73,8 @@ class ScriptedChannel : public OBChannel, public std::enable_shared_from_this<Sc
   std::shared_ptr<OBChannel> channelFor(const OBIor&) const override;
 
  protected:
-  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend) override;
+  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend,
+                       OBOctetAnswer* answer) override;
   void doInvokeOneway(const char* operation, OBBuffer& buffer, bool resend) override;
 
  private:

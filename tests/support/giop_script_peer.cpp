@@ -256,6 +256,13 @@ class GiopScriptPeer::Session {
     std::vector<uint8_t> message = w.bytes();
     if (options.firstFragment == 0 || last_.minor == 0) {
       PatchSize(message, le, message.size() - 12);
+      if (options.emptyLastFragment && last_.minor != 0) {
+        message[6] = static_cast<uint8_t>(message[6] | 2);
+        CdrWriter f(le);
+        f.raw(Header(last_.minor, le, false, 7, 4));
+        f.ulong(requestId);
+        message.insert(message.end(), f.bytes().begin(), f.bytes().end());
+      }
       send(message);
       return;
     }
@@ -287,9 +294,13 @@ class GiopScriptPeer::Session {
     }
   }
 
-  void closeCurrent() {
+  void closeCurrent(bool reset = false) {
     for (auto it = fds_.begin(); it != fds_.end(); ++it) {
       if (*it == current_) {
+        if (reset) {
+          const linger abort{1, 0};  // close sends a reset, not an end of file
+          setsockopt(*it, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        }
         close(*it);
         fds_.erase(it);
         break;
@@ -493,6 +504,9 @@ GiopScriptPeer::Step GiopScriptPeer::send(std::vector<uint8_t> bytes) {
 }
 GiopScriptPeer::Step GiopScriptPeer::closeConnection() {
   return [](Session& s) { s.closeCurrent(); };
+}
+GiopScriptPeer::Step GiopScriptPeer::resetConnection() {
+  return [](Session& s) { s.closeCurrent(true); };
 }
 GiopScriptPeer::Step GiopScriptPeer::awaitClientClose() {
   return [](Session& s) { s.awaitClientClose(); };

@@ -98,6 +98,9 @@ struct ReplyOptions {
   size_t firstFragment = 0;
   size_t fragmentSize = 0;
   bool useOtherRequestId = false;  // answer a request id that was not asked
+  // With firstFragment 0: the whole reply in a first message that announces
+  // more fragments, then one empty Fragment (the request id alone).
+  bool emptyLastFragment = false;
 };
 
 std::vector<uint8_t> CloseConnectionMessage(uint8_t minor);
@@ -133,6 +136,8 @@ class GiopScriptPeer {
   static Step reply(uint32_t status, BodyWriter body, ReplyOptions options = ReplyOptions());
   static Step send(std::vector<uint8_t> bytes);
   static Step closeConnection();
+  // Closes the current connection with a reset (no end of file).
+  static Step resetConnection();
   // Waits until the client closes the current connection (EOF).
   static Step awaitClientClose();
   // Answers the last request with the start of a reply that announces more

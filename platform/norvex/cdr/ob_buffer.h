@@ -7,10 +7,13 @@
 // start 8-aligned. New bytes are zero, so padding never carries old memory;
 // only a reader that overwrites them all skips that.
 //
-// Large storage (a report answer of megabytes) is not handed back to the
-// allocator when a buffer lets go of it: each thread keeps its largest recent
-// block (up to a bound) for the next buffer that grows, so a stream of large
-// replies does not map and fault in fresh memory on every call.
+// Large storage is not handed back to the allocator when a buffer lets go of
+// it: each thread keeps its largest recent block (256 KiB to 64 MiB) for the
+// next buffer that grows, so a stream of large replies read whole does not map
+// and fault in fresh memory on every call. Text answers, the large replies of
+// the report server, do not pass through a buffer (their octets are received
+// into the answer's own storage), so a thread holds such a block only after a
+// large reply of another form (a list of records, a chunk of binary data).
 #ifndef NORVEX_CDR_OB_BUFFER_H
 #define NORVEX_CDR_OB_BUFFER_H
 

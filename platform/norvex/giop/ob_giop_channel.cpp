@@ -53,8 +53,9 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
 // The connection of one exchange: dropped (closed) unless given back.
 class Exchange {
  public:
-  Exchange(const OBEndpoint& endpoint, const OBDeadline& connectDeadline)
-      : endpoint_(endpoint), lease_(OBConnectionPool::instance().acquire(endpoint, connectDeadline)) {}
+  enum class Take { pooled, checked, fresh };
+  Exchange(const OBEndpoint& endpoint, const OBDeadline& connectDeadline, Take take)
+      : endpoint_(endpoint), lease_(Acquire(endpoint, connectDeadline, take)) {}
   OBConnection& connection() { return *lease_.connection; }
   bool reused() const { return lease_.reused; }
   void giveBack(size_t maxIdle) {
@@ -62,6 +63,19 @@ class Exchange {
   }
 
  private:
+  static OBConnectionPool::Lease Acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline,
+                                         Take take) {
+    OBConnectionPool& pool = OBConnectionPool::instance();
+    switch (take) {
+      case Take::checked:
+        return pool.acquireChecked(endpoint, connectDeadline);
+      case Take::fresh:
+        return pool.acquireNew(endpoint, connectDeadline);
+      default:
+        return pool.acquire(endpoint, connectDeadline);
+    }
+  }
+
   const OBEndpoint& endpoint_;
   OBConnectionPool::Lease lease_;
 };
@@ -113,7 +127,7 @@ CORBA_ULong OBGiopChannel::prepare(const char* operation, OBBuffer& buffer, CORB
 }
 
 OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs,
-                                    bool resend) {
+                                    bool resend, OBOctetAnswer* answer) {
   const OBOrbSettings settings = CORBA_ORB::settings();
   const CORBA_ULong requestId = NextRequestId();
   const CORBA_ULong length = prepare(operation, buffer, requestId, true, settings.maxMessageSize);
@@ -121,19 +135,47 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
   // Sending once more needs the request bytes intact: a CloseConnection is read
   // into a header of its own and never touches the buffer.
   bool resent = false;
+  bool replaced = false;  // a pooled connection found closed, replaced by a new one
   for (;;) {
-    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline));
+    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline),
+                      replaced ? Exchange::Take::fresh : Exchange::Take::pooled);
+    // A pooled connection the server closed while it was idle is noticed only
+    // now, by this request. When none of the request can have reached the
+    // server, it goes once on a new connection: what checking the idle
+    // connection before use would have done.
+    const bool mayReplace = exchange.reused() && !replaced;
+    const unsigned long long before = exchange.connection().bytesWritten();
     const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
-    if (sent == SendResult::nothingWritten && exchange.reused() && resend && !resent) {
-      resent = true;  // the server closed it while idle: nothing reached it
+    if (mayReplace && (sent == SendResult::nothingWritten ||
+                       (sent == SendResult::partlyWritten && !exchange.connection().acknowledgedSince(before)))) {
+      replaced = true;
       continue;
     }
     if (sent != SendResult::sent) ThrowSendFailure(sent);
 
     bool swap = false;
     bool reusable = false;
-    if (OBReceiveReply(exchange.connection(), minor_, requestId, deadline, settings.maxMessageSize, buffer,
-                       swap, reusable) == OBIncoming::closeConnection) {
+    const OBIncoming incoming = OBReceiveReply(exchange.connection(), minor_, requestId, deadline,
+                                               settings.maxMessageSize, buffer, swap, reusable, answer);
+    if (incoming == OBIncoming::closedBeforeReply) {
+      // End of file before a byte of the reply: a server that closed the
+      // connection before the request came answers its bytes with a reset and
+      // never acknowledges one; once any was acknowledged, it may have run.
+      // (A reset instead of the end of file is never taken for that: a server
+      // that read the request and then reset the connection may not have
+      // acknowledged it yet.)
+      if (mayReplace && !exchange.connection().acknowledgedSince(before)) {
+        replaced = true;
+        continue;
+      }
+      throw CORBA_COMM_FAILURE("connection closed before the reply", 0, CORBA_COMPLETED_MAYBE);
+    }
+    if (incoming == OBIncoming::closeConnection) {
+      // By protocol the server did not process the request.
+      if (mayReplace) {
+        replaced = true;
+        continue;
+      }
       if (resend && !resent) {
         resent = true;
         continue;
@@ -174,7 +216,8 @@ void OBGiopChannel::doInvokeOneway(const char* operation, OBBuffer& buffer, bool
   const CORBA_ULong length = prepare(operation, buffer, NextRequestId(), false, settings.maxMessageSize);
   const OBDeadline deadline = OBDeadline::after(settings.callTimeoutMs);
   for (bool retried = false;; retried = true) {
-    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline));
+    // No reply will tell whether the connection was still open: it is checked first.
+    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline), Exchange::Take::checked);
     const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
     if (sent == SendResult::nothingWritten && exchange.reused() && resend && !retried) continue;
     if (sent != SendResult::sent) ThrowSendFailure(sent);

@@ -14,19 +14,28 @@
 //   the request went out                    CORBA_TIMEOUT, COMPLETED_NO
 //   call deadline passes while sending      CORBA_TIMEOUT, COMPLETED_MAYBE
 //   request over the maximum message size   CORBA_IMP_LIMIT, COMPLETED_NO
-//   idle pooled connection found closed     another connection (nothing was sent)
-//   pooled connection closed before any
-//   byte was written                        send once more on a new connection
-//                                           when the resend setting allows, else
-//                                           CORBA_COMM_FAILURE, COMPLETED_NO
+//   pooled connection the server closed
+//   while it was idle: the send fails, or
+//   CloseConnection or end of file comes
+//   before any byte of the reply, and the
+//   peer acknowledged no byte of this
+//   request                                 send once more on a new connection
+//                                           (once a call, whatever the resend
+//                                           setting: nothing reached the server)
 //   CloseConnection instead of the reply    send once more on a new connection
 //                                           when the resend setting allows,
 //                                           else (or the second time)
 //                                           CORBA_TRANSIENT, COMPLETED_NO
+//   end of file before the reply once a
+//   byte of the request may have reached
+//   the server, or a reset                  CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   write fails after bytes went out        CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   reply to another request id             CORBA_COMM_FAILURE, COMPLETED_MAYBE
 //   SYSTEM_EXCEPTION reply                  that exception (unknown ids: UNKNOWN)
 //   NEEDS_ADDRESSING_MODE reply             CORBA_NO_IMPLEMENT, COMPLETED_NO
+// Pooled connections are not checked before a two-way request (that costs a
+// system call a call); a oneway request, which gets no reply to reveal a
+// closed connection, takes a checked one.
 // Nothing of a request or reply body is ever logged or put in a reason text.
 #ifndef NORVEX_GIOP_OB_GIOP_CHANNEL_H
 #define NORVEX_GIOP_OB_GIOP_CHANNEL_H
@@ -45,7 +54,8 @@ class OBGiopChannel : public OBChannel {
   const OBEndpoint& endpoint() const noexcept { return endpoint_; }
 
  protected:
-  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend) override;
+  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend,
+                       OBOctetAnswer* answer) override;
   void doInvokeOneway(const char* operation, OBBuffer& buffer, bool resend) override;
 
  private:

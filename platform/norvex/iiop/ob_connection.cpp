@@ -15,6 +15,7 @@
 
 #include "norvex/except/system_exceptions.h"
 #include "norvex/iiop/ob_resolver.h"
+#include "norvex/iiop/ob_tcp_acked.h"
 
 namespace {
 
@@ -67,7 +68,12 @@ std::unique_ptr<OBConnection> OBConnection::open(const std::string& host, CORBA_
   for (const addrinfo* a = addresses.first(); a != nullptr; a = a->ai_next) {
     if (deadline.passed()) break;
     const int fd = ConnectOne(a, deadline);
-    if (fd >= 0) return std::unique_ptr<OBConnection>(new OBConnection(fd));
+    if (fd < 0) continue;
+    std::unique_ptr<OBConnection> connection(new OBConnection(fd));
+    // What the kernel counts as acknowledged before any data (the handshake
+    // counts on some kernels): the base of acknowledgedSince().
+    connection->ackedAtStartKnown_ = OBTcpBytesAcked(fd, connection->ackedAtStart_);
+    return connection;
   }
   throw CORBA_TRANSIENT("cannot connect to the server", 0, CORBA_COMPLETED_NO);
 }
@@ -84,6 +90,7 @@ OBConnection::Io OBConnection::write(const unsigned char* data, size_t length, c
     const ssize_t n = send(fd_, data + written, length - written, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       written += static_cast<size_t>(n);
+      bytesWritten_ += static_cast<unsigned long long>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -118,7 +125,8 @@ OBConnection::Io OBConnection::readSome(unsigned char* data, size_t least, size_
     if (n == 0) return Io::closed;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // the timeout: the deadline decides
-    return errno == ECONNRESET ? Io::closed : Io::failed;
+    // A reset after the peer's end of file shows as EPIPE.
+    return (errno == ECONNRESET || errno == EPIPE) ? Io::reset : Io::failed;
   }
   return Io::ok;
 }
@@ -146,6 +154,12 @@ bool OBConnection::armReceiveTimeout(const OBDeadline& deadline) {
   }
   receiveTimeoutUs_ = wanted;
   return true;
+}
+
+bool OBConnection::acknowledgedSince(unsigned long long bytesBefore) const {
+  uint64_t acked = 0;
+  if (!ackedAtStartKnown_ || !OBTcpBytesAcked(fd_, acked)) return true;  // unknown: assume it arrived
+  return acked - ackedAtStart_ > bytesBefore;
 }
 
 bool OBConnection::closedWhileIdle() const {

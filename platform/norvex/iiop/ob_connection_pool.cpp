@@ -6,18 +6,36 @@ OBConnectionPool& OBConnectionPool::instance() {
 }
 
 OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline) {
-  for (;;) {
-    std::unique_ptr<OBConnection> candidate;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto found = idle_.find(endpoint);
-      if (found == idle_.end() || found->second.empty()) break;
-      candidate = std::move(found->second.back());  // the most recently used one
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = idle_.find(endpoint);
+    if (found != idle_.end() && !found->second.empty()) {
+      Lease lease{std::move(found->second.back()), true};  // the most recently used one
       found->second.pop_back();
+      return lease;
     }
-    if (!candidate->closedWhileIdle()) return Lease{std::move(candidate), true};
-    // Closed by the server while idle: drop it and try the next.
   }
+  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline), false};
+}
+
+OBConnectionPool::Lease OBConnectionPool::acquireChecked(const OBEndpoint& endpoint,
+                                                         const OBDeadline& connectDeadline) {
+  for (;;) {
+    Lease lease = acquire(endpoint, connectDeadline);
+    if (!lease.reused || !lease.connection->closedWhileIdle()) return lease;
+    // Closed by the server while idle: dropped here, and the next one tried.
+  }
+}
+
+OBConnectionPool::Lease OBConnectionPool::acquireNew(const OBEndpoint& endpoint,
+                                                     const OBDeadline& connectDeadline) {
+  std::deque<std::unique_ptr<OBConnection> > closing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = idle_.find(endpoint);
+    if (found != idle_.end()) closing.swap(found->second);
+  }
+  closing.clear();
   return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline), false};
 }
 

@@ -2,8 +2,12 @@
 //
 // A caller takes a connection for one request and its reply, then gives it
 // back (or drops it after any failure); a connection never carries two
-// requests at once. Idle connections the server has closed meanwhile are
-// noticed when taken and replaced by a new one.
+// requests at once. An idle connection is handed out as it is, without a
+// check: one the server has closed meanwhile is noticed by the exchange that
+// uses it (see giop/ob_giop_channel.h), which then drops the endpoint's idle
+// connections (a server that closed one has most likely closed them all) and
+// takes a new one. Oneway requests, which get no reply to show it, take idle
+// connections checked as they are handed out.
 #ifndef NORVEX_IIOP_OB_CONNECTION_POOL_H
 #define NORVEX_IIOP_OB_CONNECTION_POOL_H
 
@@ -33,9 +37,14 @@ class OBConnectionPool {
 
   static OBConnectionPool& instance();
 
-  // An idle connection still open, else a new one resolved and connected
-  // before `connectDeadline` (CORBA_TRANSIENT when that fails).
+  // The most recently used idle connection, else a new one resolved and
+  // connected before `connectDeadline` (CORBA_TRANSIENT when that fails).
   Lease acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
+  // As acquire(), but skips (and closes) idle connections the server has
+  // closed meanwhile: for a request that gets no reply.
+  Lease acquireChecked(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
+  // Closes the endpoint's idle connections and connects a new one.
+  Lease acquireNew(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
   // Keeps the connection for reuse unless the endpoint already has `maxIdle`.
   void release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection, size_t maxIdle);
   void closeIdle();

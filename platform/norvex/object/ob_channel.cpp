@@ -13,10 +13,11 @@ OBChannel::~OBChannel() = default;
 
 void OBEndForwardChain() noexcept { t_forwardsInChain = 0; }
 
-OBReplyInfo OBChannel::invoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend) {
+OBReplyInfo OBChannel::invoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend,
+                              OBOctetAnswer* answer) {
   OBReplyInfo reply;
   try {
-    reply = doInvoke(operation, buffer, timeoutMs, resend);
+    reply = doInvoke(operation, buffer, timeoutMs, resend, answer);
   } catch (...) {
     OBEndForwardChain();
     throw;

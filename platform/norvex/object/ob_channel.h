@@ -19,7 +19,17 @@
 // request once more, on a new connection, when it cannot have reached the
 // server: the pooled connection failed before any byte of it was written, or
 // the server answered with CloseConnection (which by protocol means it did
-// not process the request).
+// not process the request). A two-way request that finds its pooled
+// connection closed by the server while it was idle goes once on a new
+// connection whatever the setting, as a check before use would have sent it
+// there (see giop/ob_giop_channel.h).
+//
+// A caller that will read the reply body as unsigned longs followed by an
+// octet sequence ending the body (a result and a text answer) may say so with
+// an OBOctetAnswer: the channel may then receive a sequence's octets (from
+// kOBOctetAnswerMinimum on) straight into storage of their own, which the
+// caller adopts, instead of into the buffer. When it does (`received`), the buffer ends right after the
+// sequence's length; otherwise the whole reply is in the buffer as usual.
 //
 // Location-forward limit: invoke() counts consecutive forward replies on the
 // calling thread (a stub repeats a forwarded call on the same thread, through
@@ -44,6 +54,18 @@ struct OBReplyInfo {
   bool forward = false;  // LOCATION_FORWARD or LOCATION_FORWARD_PERM: the body is an IOR
 };
 
+// Shorter sequences are not worth storage of their own: they stay in the buffer.
+constexpr CORBA_ULong kOBOctetAnswerMinimum = 64 * 1024;
+
+struct OBOctetAnswer {
+  CORBA_ULong leadingULongs = 0;  // unsigned longs of the body before the sequence
+  // Set by the channel when it received the octets apart from the buffer; the
+  // storage is of the form OBFixSeq<CORBA_Octet>::freebuf() releases.
+  bool received = false;
+  CORBA_ULong length = 0;
+  std::unique_ptr<CORBA_Octet[]> octets;
+};
+
 class OBChannel {
  public:
   OBChannel() = default;
@@ -52,15 +74,17 @@ class OBChannel {
   virtual ~OBChannel();
 
   virtual CORBA_ULong headerSize(const char* operation) const = 0;
-  OBReplyInfo invoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend);
+  OBReplyInfo invoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend,
+                     OBOctetAnswer* answer = nullptr);
   void invokeOneway(const char* operation, OBBuffer& buffer, bool resend);
   // The channel for a forwarded reference; by default the IIOP channel of its
   // first usable IIOP profile (null when it has none).
   virtual std::shared_ptr<OBChannel> channelFor(const OBIor& ior) const;
 
  protected:
-  virtual OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs,
-                               bool resend) = 0;
+  // `answer` may be null, and a channel may leave it unused.
+  virtual OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong timeoutMs, bool resend,
+                               OBOctetAnswer* answer) = 0;
   virtual void doInvokeOneway(const char* operation, OBBuffer& buffer, bool resend) = 0;
 };
 

@@ -148,7 +148,7 @@ class ServerThread {
   std::thread thread_;
 };
 
-void ReadReply(const OBBuffer& buffer, const OBReplyInfo& reply) {
+void ReadReply(const OBBuffer& buffer, const OBReplyInfo& reply, const OBOctetAnswer& answer) {
   OBReadPos in(buffer, reply.offset);
   if (reply.forward) {
     OBIor ior;
@@ -159,6 +159,12 @@ void ReadReply(const OBBuffer& buffer, const OBReplyInfo& reply) {
   }
   CORBA_ULong result = 0;
   OBUnmarshal(result, in, reply.swap);
+  CORBA_ULong length = 0;
+  if (answer.received) {
+    OBUnmarshal(length, in, reply.swap);  // the octets themselves were received apart
+    if (length != answer.length) OBThrowMarshal("answer length differs");
+    return;
+  }
   OBFixSeq<CORBA_Octet> text;
   OBUnmarshal(text, in, reply.swap);
 }
@@ -195,8 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OBWritePos out(buffer, header);
     OBMarshal(argument, out);
     // No resend: a CloseConnection must not make the channel connect again.
-    const OBReplyInfo reply = channel->invoke(operation, buffer, 0, false);
-    ReadReply(buffer, reply);
+    // The answer may be received apart, as the generated stubs allow.
+    OBOctetAnswer answer;
+    answer.leadingULongs = 1;
+    const OBReplyInfo reply = channel->invoke(operation, buffer, 0, false, &answer);
+    ReadReply(buffer, reply, answer);
   } catch (const CORBA_Exception&) {
   }
   OBEndForwardChain();

@@ -338,25 +338,139 @@ TEST_F(GiopChannelTest, BrokenExchangesAfterSendingAreCommFailureMaybe) {
 }
 
 TEST_F(GiopChannelTest, IdleConnectionClosedByTheServerIsReplaced) {
-  for (bool withCloseConnection : {true, false}) {
-    SCOPED_TRACE(withCloseConnection ? "CloseConnection, then EOF" : "EOF only");
+  // The pooled connection is not checked before use: the request goes out on
+  // it, the server's end answers with a reset, and the call goes on a new
+  // connection, whatever the resend setting, since nothing reached the server.
+  enum class Closing { closeConnectionThenEof, eofOnly, reset };
+  for (Closing closing : {Closing::closeConnectionThenEof, Closing::eofOnly, Closing::reset}) {
+    for (bool resend : {true, false}) {
+      SCOPED_TRACE(closing == Closing::closeConnectionThenEof ? "CloseConnection, then EOF"
+                   : closing == Closing::eofOnly              ? "EOF only"
+                                                              : "reset");
+      SCOPED_TRACE(resend ? "resend allowed" : "no resend");
+      GiopScriptPeer peer;
+      std::vector<GiopScriptPeer::Step> first = {GiopScriptPeer::acceptConnection(),
+                                                 GiopScriptPeer::readRequest(),
+                                                 GiopScriptPeer::reply(0, Answer(0, "one"))};
+      if (closing == Closing::closeConnectionThenEof) {
+        first.push_back(GiopScriptPeer::send(giop_test::CloseConnectionMessage(2)));
+      }
+      first.push_back(closing == Closing::reset ? GiopScriptPeer::resetConnection()
+                                                : GiopScriptPeer::closeConnection());
+      peer.run(first);
+      CORBA_Object_var obj(Reference(peer));
+      obj->_OB_setResend(resend);
+      EXPECT_EQ("one", Call(obj.in()).second);
+      ASSERT_EQ("", peer.finish());  // the server has closed the idle connection
+
+      peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+                GiopScriptPeer::reply(0, Answer(0, "two"))});
+      EXPECT_EQ("two", Call(obj.in()).second);
+      EXPECT_EQ("", peer.finish());
+      EXPECT_EQ(2, peer.connections());
+      EXPECT_EQ(2u, peer.requests().size()) << "the server read nothing on the closed connection";
+      CORBA_ORB::closeIdleConnections();
+    }
+  }
+}
+
+TEST_F(GiopChannelTest, RequestReadOnAPooledConnectionThenClosedIsMaybeAndNotSentAgain) {
+  // The server took the request in and went away without replying: it may
+  // have run, so it is never sent again, however the connection ended.
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "EOF");
     GiopScriptPeer peer;
-    std::vector<GiopScriptPeer::Step> first = {GiopScriptPeer::acceptConnection(),
-                                               GiopScriptPeer::readRequest(),
-                                               GiopScriptPeer::reply(0, Answer(0, "one"))};
-    if (withCloseConnection) first.push_back(GiopScriptPeer::send(giop_test::CloseConnectionMessage(2)));
-    first.push_back(GiopScriptPeer::closeConnection());
-    peer.run(first);
+    peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+              GiopScriptPeer::reply(0, Answer(0, "one")), GiopScriptPeer::readRequest(),
+              reset ? GiopScriptPeer::resetConnection() : GiopScriptPeer::closeConnection()});
     CORBA_Object_var obj(Reference(peer));
     EXPECT_EQ("one", Call(obj.in()).second);
-    ASSERT_EQ("", peer.finish());  // the server has closed the idle connection
-
-    peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
-              GiopScriptPeer::reply(0, Answer(0, "two"))});
-    EXPECT_EQ("two", Call(obj.in()).second);
+    EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_COMM_FAILURE>(obj.in()).completed());
     EXPECT_EQ("", peer.finish());
-    EXPECT_EQ(2, peer.connections());
-    EXPECT_EQ(2u, peer.requests().size()) << "nothing was sent on the closed connection";
+    EXPECT_EQ(1, peer.connections());
+    EXPECT_EQ(2u, peer.requests().size());
+  }
+}
+
+TEST_F(GiopChannelTest, LargeAnswersAreReceivedIntoTheirOwnStorage) {
+  std::string large(300 * 1024, ' ');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  struct Case {
+    const char* name;
+    ReplyOptions options;
+    std::string text;
+    bool apart;
+  };
+  ReplyOptions oneMessage;
+  ReplyOptions emptyLast;  // the form omniORB sends
+  emptyLast.emptyLastFragment = true;
+  ReplyOptions fragments;  // the first message ends with the sequence's length
+  fragments.firstFragment = 32;
+  fragments.fragmentSize = 8192;
+  ReplyOptions bigEndianFragments = fragments;
+  bigEndianFragments.bigEndian = true;
+  bigEndianFragments.firstFragment = 4096;
+  ReplyOptions lengthInASecondMessage = fragments;
+  lengthInASecondMessage.firstFragment = 24;
+  const Case cases[] = {
+      {"one message", oneMessage, large, true},
+      {"whole message, then an empty fragment", emptyLast, large, true},
+      {"fragments", fragments, large, true},
+      {"big-endian fragments", bigEndianFragments, large, true},
+      {"length not in the first message", lengthInASecondMessage, large, false},
+      {"below the size worth it", oneMessage, large.substr(0, kOBOctetAnswerMinimum - 1), false},
+  };
+  GiopScriptPeer peer;
+  std::vector<GiopScriptPeer::Step> steps = {GiopScriptPeer::acceptConnection()};
+  CORBA_ULong result = 0;
+  for (const Case& c : cases) {
+    steps.push_back(GiopScriptPeer::readRequest());
+    steps.push_back(GiopScriptPeer::reply(0, Answer(++result, c.text), c.options));
+  }
+  // Something after the sequence: read whole, the sequence as usual.
+  steps.push_back(GiopScriptPeer::readRequest());
+  steps.push_back(GiopScriptPeer::reply(0, [&large](CdrWriter& w) {
+    w.ulong(99).octetSeq(std::vector<uint8_t>(large.begin(), large.end())).ulong(5);
+  }));
+  peer.run(steps);
+  CORBA_Object_var obj(Reference(peer));
+  result = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBFixSeq<CORBA_Octet>* answer = nullptr;
+    bool apart = false;
+    EXPECT_EQ(++result, CallTextOperation(obj.in(), "getPages", Text(""), answer, &apart));
+    std::unique_ptr<OBFixSeq<CORBA_Octet> > owned(answer);
+    EXPECT_TRUE(TextOf(*owned) == c.text);
+    EXPECT_EQ(c.apart, apart);
+    EXPECT_TRUE(owned->release());
+  }
+  OBFixSeq<CORBA_Octet>* answer = nullptr;
+  bool apart = true;
+  EXPECT_EQ(99u, CallTextOperation(obj.in(), "getPages", Text(""), answer, &apart));
+  std::unique_ptr<OBFixSeq<CORBA_Octet> > owned(answer);
+  EXPECT_TRUE(TextOf(*owned) == large);
+  EXPECT_FALSE(apart);
+  EXPECT_EQ("", peer.finish());
+  EXPECT_EQ(1, peer.connections()) << "every exchange left the connection reusable";
+}
+
+TEST_F(GiopChannelTest, LargeAnswerLongerThanItsReplyIsMarshal) {
+  const std::vector<uint8_t> octets(200 * 1024, 'x');
+  const BodyWriter tooShort = [&octets](CdrWriter& w) {
+    w.ulong(0).ulong(static_cast<uint32_t>(octets.size() + 8)).raw(octets);
+  };
+  ReplyOptions fragments;
+  fragments.firstFragment = 32;
+  fragments.fragmentSize = 64 * 1024;
+  for (const ReplyOptions& options : {ReplyOptions(), fragments}) {
+    SCOPED_TRACE(options.firstFragment == 0 ? "one message" : "fragments");
+    GiopScriptPeer peer;
+    peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+              GiopScriptPeer::reply(0, tooShort, options)});
+    CORBA_Object_var obj(Reference(peer));
+    EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_MARSHAL>(obj.in()).completed());
+    EXPECT_EQ("", peer.finish());
   }
 }
 

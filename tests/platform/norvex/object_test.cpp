@@ -39,7 +39,7 @@ class ScriptedChannel : public OBChannel, public std::enable_shared_from_this<Sc
   }
 
  protected:
-  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong, bool) override {
+  OBReplyInfo doInvoke(const char* operation, OBBuffer& buffer, CORBA_ULong, bool, OBOctetAnswer*) override {
     ++invocations;
     operations.push_back(operation);
     giop_test::CdrWriter w(OBHostIsLittleEndian());

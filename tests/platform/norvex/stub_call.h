@@ -13,9 +13,12 @@
 namespace norvex_test {
 
 // Two-way operation `operation`: one octet-sequence argument, an unsigned long
-// result and an out octet sequence (as the report server's operations).
+// result and an out octet sequence (as the report server's operations). Like
+// the generated stubs it lets the channel receive a large answer apart;
+// `receivedApart` tells whether it did.
 inline CORBA_ULong CallTextOperation(CORBA_Object* target, const char* operation,
-                                     const OBFixSeq<CORBA_Octet>& in, OBFixSeq<CORBA_Octet>*& answer) {
+                                     const OBFixSeq<CORBA_Octet>& in, OBFixSeq<CORBA_Octet>*& answer,
+                                     bool* receivedApart = nullptr) {
   const std::shared_ptr<OBChannel> channel = target->_OB_channel();
   if (!channel) throw CORBA_NO_IMPLEMENT("", 0, CORBA_COMPLETED_NO);
   const CORBA_ULong headerSize = channel->headerSize(operation);
@@ -24,18 +27,29 @@ inline CORBA_ULong CallTextOperation(CORBA_Object* target, const char* operation
   OBBuffer buffer(size);
   OBWritePos out(buffer, headerSize);
   OBMarshal(in, out);
-  const OBReplyInfo reply = channel->invoke(operation, buffer, target->_OB_timeout(), target->_OB_resend());
+  OBOctetAnswer octets;
+  octets.leadingULongs = 1;
+  const OBReplyInfo reply =
+      channel->invoke(operation, buffer, target->_OB_timeout(), target->_OB_resend(), &octets);
   OBReadPos pos(buffer, reply.offset);
   if (reply.forward) {
     target->_OB_forward(pos, reply.swap);
     buffer.free();
-    return CallTextOperation(target, operation, in, answer);
+    return CallTextOperation(target, operation, in, answer, receivedApart);
   }
   if (reply.userException) throw CORBA_UNKNOWN("", 0, CORBA_COMPLETED_NO);
   CORBA_ULong result = 0;
   OBUnmarshal(result, pos, reply.swap);
   std::unique_ptr<OBFixSeq<CORBA_Octet> > read(new OBFixSeq<CORBA_Octet>);
-  OBUnmarshal(*read, pos, reply.swap);
+  if (octets.received) {
+    CORBA_ULong length = 0;
+    OBUnmarshal(length, pos, reply.swap);
+    if (length != octets.length) OBThrowMarshal("answer length differs");
+    read->replace(length, length, octets.octets.release(), true);
+  } else {
+    OBUnmarshal(*read, pos, reply.swap);
+  }
+  if (receivedApart != nullptr) *receivedApart = octets.received;
   answer = read.release();
   return result;
 }
