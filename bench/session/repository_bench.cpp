@@ -11,12 +11,15 @@
 //   translation / SDK         N NXSession::GetDocumentIDFromCUID calls, against
 //                             the same N queries and id reads through COM
 //
-// Run with --rounds=N (15 by default) or --quick (one round at 1k).
+// Run with --rounds=N (15 by default), --quick (one round at 1k) or --size=N
+// (that folder size alone, to profile it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,7 +188,10 @@ void CuidsToIdsSdk(const std::vector<std::string>& queries) {
 
 int main(int argc, char** argv) {
   const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 15);
-  const std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000};
+  std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--size=", 7) == 0) sizes = {std::max(1, std::atoi(argv[i] + 7))};
+  }
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");
   builder.registerToken(kToken, user.user);
