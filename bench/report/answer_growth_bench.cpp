@@ -47,6 +47,17 @@ void SetPerElement(benchmark::State& state, int64_t n) {
       static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A data provider read: the dictionary pass, then the timed results pass.
+void TimeDPparser(benchmark::State& state, const std::vector<zq_utf8string>& answers, int64_t n) {
+  for (auto _ : state) {
+    sCube cube;
+    DPparser parser(cube);
+    parser.parseString(answers[0]);
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
 // A data provider's results that repeat the COLUMNS element n times.
 void BM_DPparser_RepeatedColumns(benchmark::State& state) {
   const int64_t n = state.range(0);
@@ -56,13 +67,7 @@ void BM_DPparser_RepeatedColumns(benchmark::State& state) {
         zq_utf8string(R"(<R><COLUMNS><COLUMN NAME="a" FIELDNAME="A"/></COLUMNS>)" +
                       Repeated("<COLUMNS/>", count - 1) + "</R>")};
   });
-  for (auto _ : state) {
-    sCube cube;
-    DPparser parser(cube);
-    parser.parseString(answers[0]);
-    benchmark::DoNotOptimize(parser.parseString(answers[1]));
-  }
-  SetPerElement(state, n);
+  TimeDPparser(state, answers, n);
 }
 
 // Rows as wide as n columns (four of them): cells grow with the answer.
@@ -81,13 +86,7 @@ void BM_DPparser_WideRows(benchmark::State& state) {
     results += "</COLUMNS>" + Repeated(row + "/>", 4) + "</R>";
     return std::vector<zq_utf8string>{zq_utf8string(dictionary + "</D>"), zq_utf8string(results)};
   });
-  for (auto _ : state) {
-    sCube cube;
-    DPparser parser(cube);
-    parser.parseString(answers[0]);
-    benchmark::DoNotOptimize(parser.parseString(answers[1]));
-  }
-  SetPerElement(state, n);
+  TimeDPparser(state, answers, n);
 }
 
 // ALIAS elements nested n deep.
