@@ -80,13 +80,7 @@ struct Reply {
 // every path; exceptions of the call pass through. `server` must hold an
 // object (GetServer never hands out an empty holder).
 template <class Operation>
-Reply Call(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
-  ASFTypes_UTF8String_var answer;
-  Reply reply;
-  reply.status = std::forward<Operation>(operation)(*server.in(), answer.out());
-  AnswerToText(answer.ptr(), reply.answer);
-  return reply;
-}
+Reply Call(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation);
 
 // What one call gave, its answer kept as the octet sequence received. The
 // reply owns the sequence and frees it when it goes.
@@ -107,6 +101,15 @@ template <class Operation>
 OctetReply CallForOctets(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
   OctetReply reply;
   reply.status = std::forward<Operation>(operation)(*server.in(), reply.answer.out());
+  return reply;
+}
+
+template <class Operation>
+Reply Call(const OBObjVar<OVVSKServer_OVVSK>& server, Operation&& operation) {
+  const OctetReply received = CallForOctets(server, std::forward<Operation>(operation));
+  Reply reply;
+  reply.status = received.status;
+  AnswerToText(received.answer.ptr(), reply.answer);
   return reply;
 }
 
