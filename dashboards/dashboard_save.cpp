@@ -1,6 +1,7 @@
 // Saving an edited dashboard menu: the merge of the repository tree with the
 // client's tree, and the object writes, moves and deletions that follow, for
 // one dashboard (save, copy) or the user's whole menu.
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,41 @@ zq_utf8string CatalogueText(NXSession* session, int number) {
   get_msg_locale("toolsmsg", session != nullptr ? session->GetLocale() : "", number, text);
   return text;
 }
+
+// The repository lock of one dashboard being saved, given back by release()
+// or, on any other way out, when the save's scope ends. A lock that cannot be
+// given back keeps the dashboard locked for every other user, so it is never
+// passed over in silence.
+class HeldDashboardLock {
+ public:
+  HeldDashboardLock(CCorporateDashboardHelper& worker, CComPtr<ISInfoObjects>& objects,
+                    CComPtr<ISInfoObject>& object, const zq_utf8string& dashboardName)
+      : worker_(worker), objects_(objects), object_(object), dashboardName_(dashboardName) {}
+  HeldDashboardLock(const HeldDashboardLock&) = delete;
+  HeldDashboardLock& operator=(const HeldDashboardLock&) = delete;
+  ~HeldDashboardLock() { release(); }
+
+  // Gives the lock back now; later calls do nothing.
+  void release() noexcept {
+    if (!held_) return;
+    held_ = false;
+    try {
+      zq_utf8string unlockErr;
+      if (!worker_.unlockDashboard(objects_, object_, unlockErr)) {
+        PXLogError(kLog, "Error: Unlock Dashboard Failed : ", " %s ", dashboardName_.c_str());
+      }
+    } catch (const std::exception& e) {
+      PXLogError(kLog, "Error: Unlock Dashboard Failed : ", " %s : %s ", dashboardName_.c_str(), e.what());
+    }
+  }
+
+ private:
+  CCorporateDashboardHelper& worker_;
+  CComPtr<ISInfoObjects>& objects_;
+  CComPtr<ISInfoObject>& object_;
+  const zq_utf8string& dashboardName_;
+  bool held_ = true;
+};
 
 bool PropertiesDiffer(const CDashboardMenuNode& a, const CDashboardMenuNode& b) {
   return a.defaultPage != b.defaultPage || a.helpId != b.helpId || a.selected != b.selected ||
@@ -205,17 +241,9 @@ bool CCorporateDashboardHelper::saveDashboard(const char* dashboardName, const c
     unlockDashboard(lockedObjects, lockedObject, unlockErr);
     return false;
   }
-  // The dashboard's repository lock is given back on every way out.
-  struct Unlock {
-    CCorporateDashboardHelper* worker;
-    CComPtr<ISInfoObjects>& objects;
-    CComPtr<ISInfoObject>& object;
-    ~Unlock() {
-      zq_utf8string unlockErr;
-      worker->unlockDashboard(objects, object, unlockErr);
-    }
-  } unlock{this, lockedObjects, lockedObject};
-
+  // A failed step gives the lock back after its record; the comparison and the
+  // success give it back themselves, before their last record.
+  HeldDashboardLock lock(*this, lockedObjects, lockedObject, name);
   auto fail = [&](const char* caption) {
     err = failure;
     PXLogError(kLog, caption, "%s", failure.c_str());
@@ -240,6 +268,7 @@ bool CCorporateDashboardHelper::saveDashboard(const char* dashboardName, const c
       PXLogInformation(kLog, "GetMenuTree Complete For OrigXML in saveDashboard ", "");
       if (!compareMenuTree(*fromRepository, *fromClient)) {
         fail("compareMenuTree Failed : ");
+        lock.release();
 #ifdef TESSARAN_LINE32
         err = "PX3002Dashboard structure modified by another user";
 #else
@@ -262,6 +291,7 @@ bool CCorporateDashboardHelper::saveDashboard(const char* dashboardName, const c
     return false;
   }
   err.clear();
+  lock.release();
   PXLogInformation(kLog, "Success saveDashboadMenu : ", "%s", name.c_str());
   return true;
 }

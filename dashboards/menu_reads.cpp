@@ -68,7 +68,13 @@ HRESULT CCorporateDashboardHelperMgr::fetchPageRights(ISEnterpriseSession* sessi
   LONG cookie = 0;
   hr = batch->Begin(&cookie);
   if (FAILED(hr)) return hr;
-  bool rollBack = true;  // until the commit is tried
+  // Until the commit is tried, a failure rolls the batch back before the pass
+  // reports it.
+  bool rollBack = true;
+  auto rollBackBatch = [&] {
+    if (rollBack) batch->Rollback(cookie);
+    rollBack = false;
+  };
   try {
     CComPtr<ISRightsBatch> prepare;
     Check(securityCache->QueryInterface(ISRightsBatch::iid, reinterpret_cast<void**>(&prepare)));
@@ -86,19 +92,22 @@ HRESULT CCorporateDashboardHelperMgr::fetchPageRights(ISEnterpriseSession* sessi
     if (FAILED(hr)) return hr;
     hr = collectVisiblePages(cache, principal, rights, pages);
   } catch (const RENDO_NS::RendoFrameworkException& e) {
+    rollBackBatch();
     hr = E_FAIL;
     PXLogError(kLog, "RendoFrameworkException while invoking ", "%s : err code: %d.  Reason: %s.  Cannot reach server",
                kLibrary, static_cast<int>(e.getErrorCode()), e.toString().toUTF8String().c_str());
   } catch (const CORBA_SystemException& e) {
+    rollBackBatch();
     hr = E_FAIL;
     PXLogError(kLog, "CORBA_SystemException while invoking ", "%s : %s", kLibrary, e._rep_id());
   } catch (long code) {
+    rollBackBatch();
     hr = static_cast<HRESULT>(code);
   } catch (...) {
+    rollBackBatch();
     hr = E_FAIL;
     PXLogError(kLog, "General Exception while invoking %s", "%s", kLibrary);
   }
-  if (FAILED(hr) && rollBack) batch->Rollback(cookie);
   return hr;
 }
 

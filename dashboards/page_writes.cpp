@@ -211,7 +211,13 @@ bool CCorporateDashboardHelper::createNodeObject(CDashboardMenuNode* node, int32
   zq_utf8string source;
   if (manager != nullptr && manager->findPageCopySource(node->url, source)) {
     zq_utf8string content;
-    if (!manager->getDashboardPageContent(nullptr, source + ".xml", content)) return false;
+    if (!manager->getDashboardPageContent(nullptr, source + ".xml", content)) {
+      // The page the copy was made from is gone: the copy would be an empty
+      // page in its place, so the entry is not created.
+      err += ". Page copy source not found : " + source;
+      PXLogError(kLog, "Page copy source not found : ", " %s, %s ", source.c_str(), node->url.c_str());
+      return false;
+    }
     if (FAILED(page->put_Content(dashboards::Wide(content)))) return Fail(err);
     copied = true;
   }

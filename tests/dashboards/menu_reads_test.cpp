@@ -8,6 +8,7 @@
 
 #include "dashboard_fixture.h"
 #include "lqtools/named_lock.h"
+#include "norvex/except/system_exceptions.h"
 #include "rendohelper/framework_exception.h"
 
 namespace {
@@ -183,6 +184,7 @@ TEST(RightsPass, OneFailedPassReloadsAndTriesAgain) {
   EXPECT_EQ(reloads, 1);
 }
 
+// Each exception rolls the batch back first, then writes its record.
 TEST(RightsPass, ExceptionsMapToFailureCodesAfterARollback) {
   struct Case {
     std::function<void()> thrower;
@@ -192,10 +194,14 @@ TEST(RightsPass, ExceptionsMapToFailureCodesAfterARollback) {
   const Case cases[] = {
       {[] { throw RENDO_NS::RendoFrameworkException(RENDO_NS::RendoFrameworkException::NO_LIVE_SERVER, "down", 0); },
        E_FAIL, "RendoFrameworkException while invoking "},
+      {[] { throw CORBA_COMM_FAILURE("lost", 0, CORBA_COMPLETED_MAYBE); }, E_FAIL,
+       "CORBA_SystemException while invoking "},
       {[] { throw static_cast<long>(0x80041234); }, static_cast<HRESULT>(0x80041234), ""},
       {[] { throw std::bad_alloc(); }, E_FAIL, "General Exception while invoking %s"},
   };
+  const std::string rollbackMark = "[batch: rollback]";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
     DashboardWorld w;
     sdk::FaultRule rule;
     rule.operation = "ISCacheControllerAdmin::CacheRight";
@@ -203,6 +209,12 @@ TEST(RightsPass, ExceptionsMapToFailureCodesAfterARollback) {
     rule.times = 1;
     rule.action = c.thrower;
     w.repo->faults().add(rule);
+    // The moment the batch is rolled back, as a record among the library's.
+    sdk::FaultRule mark;
+    mark.operation = "ISBatch::Rollback";
+    mark.hresult = 0;
+    mark.action = [&] { PXLogInformation(16, rollbackMark.c_str(), ""); };
+    w.repo->faults().add(mark);
     NXSession* supervisor = NXSession::GetSupervisorSession();
     CComPtr<ISEnterpriseSession> enterprise;
     ASSERT_TRUE(w.alice->GetEnterpriseSession(&enterprise));
@@ -215,10 +227,11 @@ TEST(RightsPass, ExceptionsMapToFailureCodesAfterARollback) {
     const auto events = w.repo->activity().batchEvents();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().rfind("rollback ", 0), 0u);
-    if (*c.caption != '\0') {
-      ASSERT_FALSE(capture.records().empty());
-      EXPECT_EQ(capture.records().back().caption, c.caption);
-    }
+    std::vector<std::string> records;
+    for (const auto& r : capture.records()) records.push_back(r.caption);
+    std::vector<std::string> expected{rollbackMark};
+    if (*c.caption != '\0') expected.push_back(c.caption);
+    EXPECT_EQ(records, expected);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dashboard_fixture.h"
 #include "session/text_conversion.h"
@@ -50,10 +52,13 @@ struct Scenario {
   int commits;  // -1: not checked
 };
 
-std::string NewPage(const std::string& name, const char* element) {
-  zq_utf8string url;
-  makeDashboardPageName(url);
-  return std::string("<") + element + " NAME=\"" + name + "\"  LINKTYPE=\"page\" URL=\"" + url.str() +
+std::string NewPage(const std::string& name, const char* element, std::string url = "") {
+  if (url.empty()) {
+    zq_utf8string fresh;
+    makeDashboardPageName(fresh);
+    url = fresh.str();
+  }
+  return std::string("<") + element + " NAME=\"" + name + "\"  LINKTYPE=\"page\" URL=\"" + url +
          "\" EXPANDED=\"1\" SELECTED=\"false\" OBJID=\"0\" EDITABLE=\"1\">\r\n";
 }
 
@@ -274,6 +279,162 @@ TEST(SaveDashboard, EveryFailingStepReleasesTheLock) {
   }
 }
 
+// The moment the repository is asked to give a dashboard's lock back, as a
+// record among the library's own.
+constexpr char kUnlockMark[] = "[repository: unlock]";
+
+void MarkUnlocks(DashboardWorld& w) {
+  sdk::FaultRule rule;
+  rule.operation = "ISInfoObject::Unlock";
+  rule.hresult = 0;  // the call goes on after the mark
+  rule.action = [] { PXLogInformation(16, kUnlockMark, ""); };
+  w.repo->faults().add(rule);
+}
+
+// The last records of a save relative to the unlock: the comparison and the
+// success give the lock back before their last record, a failed step or an
+// exception after its record.
+TEST(SaveDashboard, RecordsAroundTheUnlock) {
+  struct Case {
+    const char* name;
+    std::function<void(DashboardWorld&)> meanwhile;
+    bool result;
+    std::vector<std::string> last;  // the records from the save's outcome on
+  };
+  const std::string mark = std::string("I:") + kUnlockMark;
+  const Case cases[] = {
+      {"success", nullptr, true, {mark, "I:Success saveDashboadMenu : "}},
+      {"structure changed",
+       [](DashboardWorld& w) { w.page("LATAM", w.regions, 3); },
+       false,
+       {"E:compareMenuTree Failed : ", mark, "E:compareMenuTree Failed : "}},
+      {"failed step",
+       [](DashboardWorld& w) { session_testing::FailOn(w.repo, "ISInfoStore::Query", "SI_PARENT_CUID = ", 0, 1); },
+       false,
+       {"E:getAllDashboardObjects Failed ", mark}},
+      {"exception",
+       [](DashboardWorld& w) {
+         sdk::FaultRule rule = session_testing::FaultOn("ISInfoStore::Query", "SI_PARENT_CUID = ", 0, 1);
+         rule.hresult = 0;
+         rule.action = [] { throw std::runtime_error("repository gone"); };
+         w.repo->faults().add(rule);
+       },
+       false,
+       {"E:Exception in saveDashboadMenu : ", mark}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DashboardWorld w;
+    const std::string base = w.salesXml();
+    if (c.meanwhile) c.meanwhile(w);
+    MarkUnlocks(w);
+    lqtools::test::LogCapture capture;
+    zq_utf8string err;
+    EXPECT_EQ(Save(w, w.bob.get(), "save", base, base, err), c.result) << err;
+    const std::vector<std::string> records = session_testing::Records(capture);
+    // From the first record of the outcome to the end, leaving out what the
+    // unlock writes itself.
+    std::vector<std::string> last;
+    bool from = false;
+    for (const std::string& r : records) {
+      from = from || r == c.last.front();
+      if (from && !Has(r, "Unlocking Dashboard")) last.push_back(r);
+    }
+    EXPECT_EQ(last, c.last);
+    EXPECT_FALSE(w.anyLocked());
+  }
+}
+
+// A lock that cannot be given back leaves the dashboard locked for everyone
+// else: the save keeps its outcome (its commits stand) and says so in an
+// error record naming the dashboard.
+TEST(SaveDashboard, AFailedUnlockIsReportedAndTheOutcomeStands) {
+  struct Case {
+    const char* name;
+    const char* operation;
+    int skip;
+    bool structureChanged;
+    bool result;
+    const char* errPrefix;
+  };
+  const Case cases[] = {
+      {"unlock refused after a save", "ISInfoObject::Unlock", 0, false, true, ""},
+      {"unlock not committed after a save", "ISInfoStore::Commit", 1 /* the rename's */, false, true, ""},
+      {"unlock refused after a changed structure", "ISInfoObject::Unlock", 0, true, false, "PX3002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DashboardWorld w;
+    const std::string base = w.salesXml();
+    const std::string edited = Edit(base, {{"NAME=\"Regions\"", "NAME=\"Areas\""}});
+    if (c.structureChanged) w.page("LATAM", w.regions, 3);
+    session_testing::FailOn(w.repo, c.operation, "", c.skip, 1);
+    lqtools::test::LogCapture capture;
+    zq_utf8string err;
+    EXPECT_EQ(Save(w, w.bob.get(), "save", base, edited, err), c.result) << err;
+    EXPECT_EQ(err.str().rfind(c.errPrefix, 0), 0u) << err;
+    if (c.result) {
+      EXPECT_TRUE(err.empty()) << err;
+    }
+    EXPECT_EQ(w.title(w.regions), c.result ? "Areas" : "Regions");
+    bool reported = false;
+    for (const auto& r : capture.records()) {
+      reported |= r.kind == lqtools::LogKind::Error && r.caption == "Error: Unlock Dashboard Failed : " &&
+                  Has(r.text, "Sales");
+    }
+    EXPECT_TRUE(reported);
+  }
+}
+
+// A page copy registered before its source page was deleted: the save fails
+// and says why, both for one dashboard and for the user's menu.
+TEST(SaveDashboard, ACopyWhoseSourceIsGoneFailsWithTheReason) {
+  for (const bool wholeMenu : {false, true}) {
+    SCOPED_TRACE(wholeMenu ? "menu save" : "dashboard save");
+    DashboardWorld w;
+    w.base.builder.setProperty(w.apac, "SI_DATA", sdk::Value(std::string("<LAYOUT>apac</LAYOUT>")));
+    w.reload();
+    const std::string source = w.cuid(w.apac);
+    zq_utf8string copyName;
+    ASSERT_TRUE(w.manager->registerPageCopy(source + ".xml", copyName, nullptr));
+    // Another user deletes the source page; the cache follows.
+    w.repo->erase(w.apac);
+    w.reload();
+    std::string base;
+    if (wholeMenu) {
+      zq_utf8string xml;
+      long status = 0;
+      ASSERT_TRUE(w.manager->configReadMenu(w.bob.get(), xml, status));
+      base = xml.str();
+    } else {
+      base = w.salesXml();
+    }
+    const std::string emea = LineOf(base, "EMEA");
+    const std::string edited = Edit(base, {{emea, NewPage("Copy", "SUBMENU", copyName.str()) + "</SUBMENU>\r\n" + emea}});
+    lqtools::test::LogCapture capture;
+    zq_utf8string err;
+    bool saved = false;
+    if (wholeMenu) {
+      zq_utf8string text(edited);
+      saved = w.manager->configSaveMenu(w.bob.get(), text, err);
+    } else {
+      saved = Save(w, w.bob.get(), "save", base, edited, err);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(err.empty());
+    if (wholeMenu) {
+      EXPECT_TRUE(Has(err.str(), "Page copy source not found : " + source)) << err;
+    } else {
+      EXPECT_EQ(err, "Error saving dashboard : Sales");
+    }
+    bool named = false;
+    for (const auto& r : capture.records()) named |= Has(r.caption + r.text, source);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(w.childrenOf(w.regions), (std::vector<int32_t>{w.emea}));
+    EXPECT_FALSE(w.anyLocked());
+  }
+}
+
 TEST(SaveDashboard, LockHeldByAnotherSessionAndUnknownDashboard) {
   DashboardWorld w;
   const std::string base = w.salesXml();
@@ -282,7 +443,7 @@ TEST(SaveDashboard, LockHeldByAnotherSessionAndUnknownDashboard) {
   w.repo->query("select dynamic from CI_INFOOBJECTS where SI_ID = " + std::to_string(w.sales) + " WITH LOCK",
                 sdk::Caller{sdk::ids::kAdministratorUser, 424242});
   EXPECT_FALSE(Save(w, w.bob.get(), "save", base, base, err));
-  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err, "Error saving dashboard : Sales");
   w.repo->releaseSession(sdk::Caller{sdk::ids::kAdministratorUser, 424242}, 0);
   // No dashboard of that CUID: the lock finds nothing, the host gets a text.
   err.clear();
