@@ -54,6 +54,8 @@ class HeldDashboardLock {
       }
     } catch (const std::exception& e) {
       PXLogError(kLog, "Error: Unlock Dashboard Failed : ", " %s : %s ", dashboardName_.c_str(), e.what());
+    } catch (...) {
+      PXLogError(kLog, "Error: Unlock Dashboard Failed : ", " %s ", dashboardName_.c_str());
     }
   }
 
