@@ -36,6 +36,14 @@ ISInfoStore* StoreOf(NXSession* session, zq_utf8string& err) {
   return store;
 }
 
+// The report's properties are optional: one that cannot be read is an empty
+// field, not an error, so the SDK's error text it left on the thread is
+// dropped. A later failure must not report it as its own.
+zq_utf8string Absent() {
+  NXSession::GetCOMError();
+  return zq_utf8string();
+}
+
 // A scheduling-information property as text: a 32-bit integer in signed
 // decimal, or empty when it cannot be read.
 zq_utf8string NumberText(ISProperties* bag, const char* name) {
@@ -43,7 +51,7 @@ zq_utf8string NumberText(ISProperties* bag, const char* name) {
   CComVariant value;
   if (FAILED(bag->get_Item(CComVariant(name), &property)) || property == nullptr ||
       FAILED(property->get_Value(&value)) || FAILED(value.ChangeType(VT_I4))) {
-    return zq_utf8string();
+    return Absent();
   }
   return scheduling::Decimal(value.lVal);
 }
@@ -55,14 +63,14 @@ zq_utf8string ValueText(ISProperties* bag, const char* name) {
   CComVariant value;
   if (FAILED(bag->get_Item(CComVariant(name), &property)) || property == nullptr ||
       FAILED(property->get_Value(&value)) || FAILED(value.ChangeType(VT_BSTR))) {
-    return zq_utf8string();
+    return Absent();
   }
   return WideToUtf8(value.bstrVal);
 }
 
 zq_utf8string ProcessingText(ISProcessingInfo* processing, const CComBSTR& name) {
   CComVariant value;
-  if (FAILED(processing->GetPropertyValue(name, &value)) || FAILED(value.ChangeType(VT_BSTR))) return zq_utf8string();
+  if (FAILED(processing->GetPropertyValue(name, &value)) || FAILED(value.ChangeType(VT_BSTR))) return Absent();
   return WideToUtf8(value.bstrVal);
 }
 
@@ -177,10 +185,15 @@ bool NXSession::GetSchedProgsInfo(const unsigned char* /*unused*/, NXSession* se
         }
         passwordMatch = clear == parameters.password ? "1" : "0";
         session_core::WipeText(clear);
+      } else {
+        Absent();  // no stored password: the field stays empty
       }
       NxScheduleType kind = 0;
       const bool kindRead = SUCCEEDED(schedule->get_Type(&kind));
-      if (!kindRead) kind = 0;
+      if (!kindRead) {
+        kind = 0;
+        Absent();
+      }
       const zq_utf8string minutes = NumberText(scheduleBag, "SI_SCHEDULE_INTERVAL_MINUTES");
       const zq_utf8string hours = NumberText(scheduleBag, "SI_SCHEDULE_INTERVAL_HOURS");
       const zq_utf8string months = NumberText(scheduleBag, "SI_SCHEDULE_INTERVAL_MONTHS");
@@ -235,6 +248,7 @@ bool NXSession::GetSchedProgsInfo(const unsigned char* /*unused*/, NXSession* se
           }
           if (failed != nullptr) {
             PXLogError(lqtools::kLogLevelStandard, kPeriodCaption, "%s", failed);
+            Absent();  // handled here: the period stays empty
           } else {
             period = scheduling::Decimal(week) + "," + scheduling::Decimal(dayOfWeek);
           }

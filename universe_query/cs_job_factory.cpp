@@ -44,14 +44,26 @@ izq_ptr<Interface> ComponentHolder<Interface>::get() {
 }
 
 template <class Interface>
+ComponentHolder<Interface>::~ComponentHolder() {
+  // At unload nobody is left to tell about a release that fails.
+  if (Interface* const held = reference_.detach()) {
+    try {
+      held->Release();
+    } catch (...) {
+    }
+  }
+}
+
+template <class Interface>
 void ComponentHolder<Interface>::release() {
-  izq_ptr<Interface> dropped;
+  Interface* dropped = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!created_.load(std::memory_order_relaxed)) return;
-    dropped = std::move(reference_);
-    reference_ = izq_ptr<Interface>();
+    dropped = reference_.detach();
   }
+  // Outside izq_ptr, whose reset cannot pass the component's exception on.
+  if (dropped != nullptr) dropped->Release();
 }
 
 template class ComponentHolder<IConnectionServer::JobFactory>;
@@ -88,4 +100,13 @@ bool CSResultSet::InitializeJobFactory() {
   return false;
 }
 
-void CSResultSet::unInitializeJobFactory() { JobFactoryHolder().release(); }
+void CSResultSet::unInitializeJobFactory() {
+  constexpr char kContext[] = "CSResultSetImpl::unInitializeJobFactory";
+  try {
+    JobFactoryHolder().release();
+  } catch (const ConnectionServer::Error& e) {
+    LogError(kContext, "CSError : TYPE : " + e.GetType() + "; MESSAGE : " + e.GetText());
+  } catch (...) {
+    LogError(kContext, "Exception caught");
+  }
+}

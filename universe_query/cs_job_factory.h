@@ -7,7 +7,8 @@
 // interface ZORezir::Izq::InterfaceNotFound, and the next call tries again.
 // get() gives the held reference (empty when none). release() lets the
 // reference go but keeps the holder marked as created, so it is never made
-// again. Safe under many threads (release aside, which runs at shutdown).
+// again; an exception from the component's release reaches its caller. Safe
+// under many threads (release aside, which runs at shutdown).
 #ifndef TESSARAN_UNIVERSE_QUERY_CS_JOB_FACTORY_H
 #define TESSARAN_UNIVERSE_QUERY_CS_JOB_FACTORY_H
 
@@ -22,6 +23,7 @@ template <class Interface>
 class ComponentHolder {
  public:
   explicit ComponentHolder(std::string iid) : iid_(std::move(iid)) {}
+  ~ComponentHolder();
   ComponentHolder(const ComponentHolder&) = delete;
   ComponentHolder& operator=(const ComponentHolder&) = delete;
 

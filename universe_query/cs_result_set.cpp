@@ -32,6 +32,38 @@ void LogError(const char* context, const std::string& text) {
 
 std::string ErrorText(const Error& e) { return "CSError : TYPE : " + e.GetType() + "; MESSAGE : " + e.GetText(); }
 
+// Lets go of a component reference with the component's release inside a
+// try: izq_ptr's own reset cannot pass an exception on, so a release that
+// throws there would end the process. A failure is logged under `context`:
+// a connection-server error with its text, anything else as `otherText`.
+template <class T>
+void ReleaseLogged(izq_ptr<T>& holder, const char* context, const char* otherText) noexcept {
+  T* const released = holder.detach();
+  if (released == nullptr) return;
+  try {
+    released->Release();
+  } catch (const Error& e) {
+    LogError(context, ErrorText(e));
+  } catch (...) {
+    LogError(context, otherText);
+  }
+}
+
+// Releases a local reference through ReleaseLogged when its scope ends, on
+// every path out; declared after the reference, so it runs first.
+template <class T>
+class ReleaseAtExit {
+ public:
+  ReleaseAtExit(izq_ptr<T>& held, const char* context) : held_(held), context_(context) {}
+  ReleaseAtExit(const ReleaseAtExit&) = delete;
+  ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+  ~ReleaseAtExit() { ReleaseLogged(held_, context_, "Exception caught"); }
+
+ private:
+  izq_ptr<T>& held_;
+  const char* context_;
+};
+
 CType FetchTypeOf(CS_MappedType kind) {
   switch (kind) {
     case CS_STRING: return CT_TEXT;
@@ -72,7 +104,10 @@ class CSResultSetImpl {
   // Makes sure the process's job factory exists; a failure leaves the
   // constructor of the result set.
   struct FactoryGuard {
-    FactoryGuard() { JobFactoryHolder().getOrCreate(kConnectionServerClsId); }
+    FactoryGuard() {
+      auto factory = JobFactoryHolder().getOrCreate(kConnectionServerClsId);
+      ReleaseLogged(factory, "CSResultSetImpl::CSResultSetImpl", "Exception caught");
+    }
   };
   FactoryGuard guard;  // the first member: nothing else is built without the factory
 
@@ -83,15 +118,7 @@ class CSResultSetImpl {
 
   ~CSResultSetImpl() {
     results.reset();  // aborts an unfinished fetch
-    if (job) {
-      try {
-        job.reset();
-      } catch (const Error& e) {
-        LogError("CSResultSetImpl::~CSResultSetImpl", ErrorText(e));
-      } catch (...) {
-        LogError("CSResultSetImpl::~CSResultSetImpl", "Error caught while releasing CS_Factory and CS_Job");
-      }
-    }
+    ReleaseLogged(job, "CSResultSetImpl::~CSResultSetImpl", "Error caught while releasing CS_Factory and CS_Job");
   }
 
   bool init(const UnvConnection& connection, const zq_utf8string& sql,
@@ -112,10 +139,12 @@ class CSResultSetImpl {
   bool getJob(const UnvConnection& connection) {
     constexpr char kContext[] = "CSResultSet::getJob";
     try {
-      const auto environment = EnvironmentHolder().getOrCreate(kConnectionServerClsId);
+      auto environment = EnvironmentHolder().getOrCreate(kConnectionServerClsId);
+      const ReleaseAtExit<IConnectionServer::Environment> environmentReleased(environment, kContext);
       IConnectionServer::Driver* rawDriver = nullptr;
       environment->lookupDriver(&rawDriver, connection.factoryName.str(), connection.factoryVariant.str());
-      const auto driver = izq_ptr<IConnectionServer::Driver>::adopt(rawDriver);
+      auto driver = izq_ptr<IConnectionServer::Driver>::adopt(rawDriver);
+      const ReleaseAtExit<IConnectionServer::Driver> driverReleased(driver, kContext);
       if (!driver) throw Error("Environment", "no driver");
       JobPropertySet properties;
       driver->makeJobPropertySet(properties, connection.propertySpec.str());
@@ -125,12 +154,14 @@ class CSResultSetImpl {
       }
       if (!connection.propertyText.empty()) properties.text = connection.propertyText.str();
 
-      const auto factory = JobFactoryHolder().get();
+      auto factory = JobFactoryHolder().get();
+      const ReleaseAtExit<IConnectionServer::JobFactory> factoryReleased(factory, kContext);
       if (factory) {
         IZqUnknown* created = nullptr;
         factory->createJob(&created, connection.jobSpec.str(), connection.factoryName.str(),
                            connection.factoryVariant.str(), properties);
-        const auto object = izq_ptr<IZqUnknown>::adopt(created);
+        auto object = izq_ptr<IZqUnknown>::adopt(created);
+        const ReleaseAtExit<IZqUnknown> objectReleased(object, kContext);
         job = izq_ptr<IConnectionServer::Job>::query(object.get(), "ICS_JOB_RESULTSET");
       }
       if (!job) {
@@ -234,8 +265,12 @@ class CSResultSetImpl {
           try {
             records.fetchNext();
           } catch (const Error& e) {
-            // A batch that cannot be fetched ends the rows; the reason is kept in the log.
+            // Not the end of the data: the host sees the failure in the
+            // status, the reason stays in the log.
             LogError("CSResultSet::Next", ErrorText(e));
+            status = CS_FETCH_FAILED;
+            row = 0;
+            return false;
           }
           row = 0;
         }
@@ -315,7 +350,13 @@ CS_Status CSResultSet::GetStatus() { return impl->status; }
 
 void CSResultSet::GetStatusError(const zq_utf8string& locale, zq_utf8string& out) {
   const int s = impl->status;
-  out = s >= 0 && s <= 4 ? Message(121 + s, locale) : zq_utf8string();
+  if (s >= 0 && s <= 4) {
+    out = Message(121 + s, locale);
+  } else if (s == CS_FETCH_FAILED) {
+    out = Message(132, locale);
+  } else {
+    out.clear();
+  }
 }
 
 int CSResultSet::GetFieldCount() { return -1; }

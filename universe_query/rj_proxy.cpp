@@ -139,11 +139,15 @@ RJProxyImpl::~RJProxyImpl() {
     }
   }
   // No thread may keep these as its current contexts once they are gone.
-  if (context) {
-    vskContext::clearCurrent(context.get());
-    vskContextHelpers::cleanContext(context.get());
+  // The report-engine calls stay inside a try: nothing leaves a destructor.
+  try {
+    if (context) {
+      vskContext::clearCurrent(context.get());
+      vskContextHelpers::cleanContext(context.get());
+    }
+    if (errorContext) vskErrorContext::clearCurrent(errorContext.get());
+  } catch (...) {
   }
-  if (errorContext) vskErrorContext::clearCurrent(errorContext.get());
   context.reset();
   errorContext.reset();
   rjServer.reset();

@@ -149,11 +149,13 @@ int RJProxy::ViewSQL(vemt_auto_ptr<RJ_Query>& query, zq_utf8string& sql, zq_utf8
 
 int RJProxy::ViewSQL(vemt_auto_ptr<RJ_Query>& query, const UnvPromptValues& values, zq_utf8string& sql,
                      bool& promptsMissing, std::vector<zq_utf8string>& promptNames, zq_utf8string& err, bool) {
-  sql.clear();
-  err.clear();
-  promptsMissing = false;
-  promptNames.clear();
+  // The outputs are cleared only once the proxy is usable: an unusable
+  // proxy leaves the caller's values as they were.
   return impl->run(err, kCaption, 114, [&]() -> int {
+    sql.clear();
+    err.clear();
+    promptsMissing = false;
+    promptNames.clear();
     if (!query) throw std::invalid_argument("no query");
     bool stop = false;
     const int32_t code = Generate(*impl, *query, err, stop);

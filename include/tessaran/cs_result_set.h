@@ -15,7 +15,9 @@
 // Construction creates the job, describes and executes the statement; every
 // failure shows in GetStatus (only a failed creation of the job factory
 // throws, ZORezir::Izq::NotFound). GetFieldValue: 0 ok, 1 failure (err holds
-// the reason), 2 not on a row, 3 index out of range, 4 wrong type. A result
+// the reason), 2 not on a row, 3 index out of range, 4 wrong type. Next is
+// false at the end of the rows, and also when a batch of rows cannot be
+// fetched: GetStatus then says CS_FETCH_FAILED, not CS_FETCHING. A result
 // set is used by one thread at a time. The SQL text is logged (as text); the
 // connection's user and password never are.
 #ifndef TESSARAN_CS_RESULT_SET_H
@@ -38,6 +40,7 @@ enum CS_Status {
   CS_EXECUTING = 4,
   CS_EXECUTED = 5,
   CS_FETCHING = 6,
+  CS_FETCH_FAILED = 7,  // a batch of rows could not be fetched: Next gave false before the end
 };
 
 enum CS_MappedType {

@@ -2,6 +2,8 @@
 // test registered them for a job spec; no SQL is read.
 #include <map>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 
 #include "csex/cell.h"
 #include "csex/cs_interfaces.h"
@@ -71,6 +73,16 @@ class ScriptedJob : public ZqObject<IConnectionServer::Job> {
         script_(std::move(script)) {
     ++Counters().jobsCreated;
     ++Counters().jobsLive;
+  }
+
+  // The object is gone when the last release throws.
+  uint32_t Release() override {
+    const std::optional<Error> error = script_.releaseError;
+    const bool other = script_.releaseThrowsOther;
+    const uint32_t left = ZqObject<IConnectionServer::Job>::Release();
+    if (left == 0 && error) throw *error;
+    if (left == 0 && other) throw std::runtime_error("the job could not be released");
+    return left;
   }
 
   void describe(const std::string&, DescriptionSet& columns) override {

@@ -35,6 +35,8 @@ struct Script {
   std::optional<ConnectionServer::Error> describeError;
   std::optional<ConnectionServer::Error> executeError;
   std::optional<ConnectionServer::Error> abortError;
+  std::optional<ConnectionServer::Error> releaseError;  // thrown by the job's last release
+  bool releaseThrowsOther = false;  // the job's last release throws std::runtime_error
   int fetchErrorAtBatch = -1;  // the batch (0 = the first) whose fetch throws "Fetch"
   bool nullJob = false;        // job creation hands out no object
   bool noResultSetInterface = false;  // the job does not answer "ICS_JOB_RESULTSET"

@@ -71,6 +71,10 @@ const CatalogueText kToolsMessages[] = {
     {130, "fr", "L'indice de colonne est hors limites."},
     {131, "en", "The data type of the column does not match the requested type."},
     {131, "fr", "Le type de données de la colonne ne correspond pas au type demandé."},
+    {132, "en", "Could not fetch the next rows of the result; the rows read so far are not all of them."},
+    {132, "fr",
+     "Impossible de lire les lignes suivantes du résultat ; les lignes déjà lues ne sont pas toutes les "
+     "lignes."},
 
     // Scheduling: the job folder's title, the job program's title and the
     // program's task name.

@@ -155,6 +155,38 @@ TEST(SchedProgsInfo, AFailureReplacesTheReportWithTheErrorText) {
   EXPECT_EQ(text, "Injected failure.");
 }
 
+// Optional properties that are missing leave no error text behind for a
+// later, unrelated failure to report.
+TEST(SchedProgsInfo, AMissingOptionalPropertyLeavesNoStaleError) {
+  struct Missing {
+    const char* property;
+    std::size_t field;  // the report field it fills
+  };
+  const Missing cases[] = {{"SI_JXP_TASK_NAME", 1}, {"SI_USER", 2}, {"SI_CRED_KEY", 3}, {"SI_WORKINGDIR", 4}};
+  for (const Missing& c : cases) {
+    SCOPED_TRACE(c.property);
+    ReportWorld world;
+    JobSpec spec;
+    spec.taskName = "nightly";
+    zq_utf8string err;
+    ASSERT_EQ(AddJob(world.client, spec, err), 0) << err;
+    world.repository()->update(spec.ruleOrJobId, [&](sdk::ObjectRecord& r) {
+      r.properties.childBag("SI_PROCESSINFO").remove(c.property);
+    });
+    session_testing::ForgetThreadError();
+    zq_utf8string text;
+    ASSERT_TRUE(NXSession::GetSchedProgsInfo(nullptr, NXSession::GetSupervisorSession(), text)) << text;
+    EXPECT_EQ(Row(Fields(text), spec.ruleOrJobId)[c.field], "");
+
+    // A later failure that is no SDK call has no SDK error text of its own.
+    lqtools::test::LogCapture log;
+    EXPECT_FALSE(NXSession::UpdateSchedProgs(reinterpret_cast<const unsigned char*>("12\tabc"),
+                                             NXSession::GetSupervisorSession(), err));
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(scheduling_testing::LogMentions(log, "has no property"));
+  }
+}
+
 TEST(UpdateSchedProgs, PushesTheParametersIntoTheListedPrograms) {
   ReportWorld world;
   zq_utf8string dir("/old"), user("old-user"), password("old-pw");

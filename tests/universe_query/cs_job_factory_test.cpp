@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "csex/brenquil.h"
 #include "lqtools/log.h"
 #include "mevrin/izq_factory.h"
 #include "tessaran/cs_result_set.h"
@@ -98,6 +99,38 @@ TEST(CsJobFactoryTest, HolderRaisesWhatWasMissing) {
   EXPECT_FALSE(wrong.created());
   EXPECT_TRUE(holder.getOrCreate("csEX"));
   EXPECT_TRUE(holder.created());
+}
+
+// A job factory whose last release throws a connection-server error.
+class StubbornFactory : public ZqObject<IConnectionServer::JobFactory> {
+ public:
+  StubbornFactory() : ZqObject<IConnectionServer::JobFactory>("ICS_JOBFACTORY") {}
+  uint32_t Release() override {
+    const uint32_t left = ZqObject<IConnectionServer::JobFactory>::Release();
+    if (left == 0) throw ConnectionServer::Error("JobFactory", "could not shut down");
+    return left;
+  }
+  void createJob(IZqUnknown**, const std::string&, const std::string&, const std::string&,
+                 const ConnectionServer::JobPropertySet&) override {}
+};
+
+TEST(CsJobFactoryTest, AReleaseThatThrowsReachesTheCallerOrIsDropped) {
+  IzqFactoryRegistration stubborn("stubbornCS", [](IZqUnknown** o) {
+    *o = static_cast<IConnectionServer::JobFactory*>(new StubbornFactory());
+    return IZQ_S_OK;
+  });
+  {
+    ComponentHolder<IConnectionServer::JobFactory> holder("ICS_JOBFACTORY");
+    ASSERT_TRUE(holder.getOrCreate("stubbornCS"));
+    EXPECT_THROW(holder.release(), ConnectionServer::Error);
+    EXPECT_FALSE(holder.get());
+    EXPECT_TRUE(holder.created());
+  }
+  {
+    // Destroyed while it holds the factory, as at unload.
+    ComponentHolder<IConnectionServer::JobFactory> holder("ICS_JOBFACTORY");
+    ASSERT_TRUE(holder.getOrCreate("stubbornCS"));
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "csex/testing.h"
 #include "lqtools/catalogue.h"
+#include "lqtools/log.h"
 #include "mevrin/izq_factory.h"
 #include "tessaran/cs_result_set.h"
 #include "tessaran/zorezir.h"
@@ -212,6 +214,76 @@ TEST_F(FieldFormsTest, EveryFormOnEveryKind) {
   EXPECT_FALSE(rs.Next());
   EXPECT_EQ(rs.GetFieldValue(0, text, isNull, err, false), 1);  // read after the end
   EXPECT_EQ(err, Msg(128));
+}
+
+bool LoggedError(const lqtools::test::LogCapture& capture, const std::string& caption) {
+  for (const auto& r : capture.records()) {
+    if (r.kind == lqtools::LogKind::Error && r.caption == caption) return true;
+  }
+  return false;
+}
+
+// A job whose release throws: the destructor logs it and the process goes on.
+TEST_F(CsResultSetTest, AJobReleaseThatThrowsIsLoggedAndGoesNoFurther) {
+  struct Case {
+    const char* name;
+    std::optional<ConnectionServer::Error> error;
+    bool other;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"server error", ConnectionServer::Error("Connection", "the server went away"), false,
+       "CSResultSetImpl::~CSResultSetImpl :: CSError : TYPE : Connection; MESSAGE : the server went away"},
+      {"other exception", std::nullopt, true,
+       "CSResultSetImpl::~CSResultSetImpl :: Error caught while releasing CS_Factory and CS_Job"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script s;
+    s.columns = {{"a", 10, 4}};
+    s.rows = {{Cell::Int(1)}, {Cell::Int(2)}, {Cell::Int(3)}};
+    s.releaseError = c.error;
+    s.releaseThrowsOther = c.other;
+    csex::testing::SetScript(c.name, s);
+    const auto before = csex::testing::GetCounters();
+    lqtools::test::LogCapture capture;
+    {
+      CSResultSet rs(Scripted(c.name), "SELECT a");
+      ASSERT_EQ(rs.GetStatus(), CS_EXECUTED);
+      ASSERT_TRUE(rs.Next());  // an unfinished fetch is aborted too
+    }
+    EXPECT_TRUE(LoggedError(capture, c.logged));
+    EXPECT_EQ(csex::testing::GetCounters().jobsLive, before.jobsLive);
+  }
+}
+
+// A batch that cannot be fetched is not the end of the rows: Next stops and
+// the status tells the host why.
+TEST_F(CsResultSetTest, AFailedBatchFetchShowsInTheStatus) {
+  Script s;
+  s.columns = {{"a", 10, 4}};
+  s.rows = {{Cell::Int(1)}, {Cell::Int(2)}, {Cell::Int(3)}, {Cell::Int(4)}, {Cell::Int(5)}};
+  s.batchSize = 2;
+  s.fetchErrorAtBatch = 1;  // the second batch
+  csex::testing::SetScript("lost", s);
+  lqtools::test::LogCapture capture;
+  CSResultSet rs(Scripted("lost"), "SELECT a");
+  ASSERT_EQ(rs.GetStatus(), CS_EXECUTED);
+  ASSERT_TRUE(rs.Next());
+  ASSERT_TRUE(rs.Next());
+  EXPECT_FALSE(rs.Next());
+  EXPECT_EQ(rs.GetStatus(), CS_FETCH_FAILED);
+  zq_utf8string text;
+  rs.GetStatusError("", text);
+  EXPECT_EQ(text, Msg(132));
+  EXPECT_FALSE(text.empty());
+  EXPECT_TRUE(LoggedError(capture, "CSResultSet::Next :: CSError : TYPE : Fetch; MESSAGE : the connection was lost"));
+  EXPECT_FALSE(rs.Next());
+  EXPECT_EQ(rs.GetStatus(), CS_FETCH_FAILED);
+  zq_utf8string value, err;
+  bool isNull = false;
+  EXPECT_EQ(rs.GetFieldValue(0, value, isNull, err, false), 2);
+  EXPECT_EQ(err, Msg(129));
 }
 
 // A SQLite database the test builds, and the emulated logon.

@@ -101,6 +101,39 @@ TEST_F(ProxyTest, NewQueryAlwaysResetsTheHolder) {
   EXPECT_EQ(err, Msg(109));
 }
 
+TEST_F(ProxyTest, AnUnusableProxyLeavesTheCallersSqlOutputsAlone) {
+  RJProxy unusable(nullptr);
+  vemt_auto_ptr<RJ_Query> query(new RJ_Query("old"));
+  UnvPromptValues values;
+  values["Country"] = "France";
+  zq_utf8string sql("SELECT kept"), err;
+  bool promptsMissing = true;
+  std::vector<zq_utf8string> promptNames = {"kept"};
+  EXPECT_EQ(unusable.ViewSQL(query, values, sql, promptsMissing, promptNames, err, false), 1);
+  EXPECT_EQ(err, Msg(103));
+  EXPECT_EQ(sql, "SELECT kept");
+  EXPECT_TRUE(promptsMissing);
+  EXPECT_EQ(promptNames, std::vector<zq_utf8string>{"kept"});
+  EXPECT_TRUE(query);
+}
+
+// Without the universe cache there is no folder for the proxy's directory.
+TEST_F(ProxyTest, AProxyMadeWithoutTheUniverseCacheIsNotUsable) {
+  ASSERT_TRUE(RJProxy::UninitializeUniverseCache());
+  lqtools::test::LogCapture capture;
+  RJProxy proxy(session.get());
+  EXPECT_TRUE(proxy.GetSessionTempDir().empty());
+  vemt_auto_ptr<RJ_Query> query;
+  zq_utf8string err;
+  EXPECT_EQ(proxy.NewQuery(universe(), query, err), 1);
+  EXPECT_EQ(err, Msg(103));
+  bool logged = false;
+  for (const auto& r : capture.records()) {
+    logged = logged || (r.caption == "RJProxyImpl::init" && r.text == "Exception caught");
+  }
+  EXPECT_TRUE(logged);
+}
+
 // A query on the sales universe with the given result objects.
 vemt_auto_ptr<RJ_Query> Query(RJProxy& proxy, const Universe& u, std::vector<uint32_t> objects) {
   vemt_auto_ptr<RJ_Query> query;
