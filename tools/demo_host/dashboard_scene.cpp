@@ -5,7 +5,7 @@
 
 #include "lqtools/named_lock.h"
 #include "quastelw/swcharstring.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
 
 namespace demo {
 
