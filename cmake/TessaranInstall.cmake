@@ -6,7 +6,8 @@
 #   include/tessaran/..., include/tessaran32/...                    (one include root per line)
 #   lib/cmake/tessaran/ (targets tessaran::tessaran, tessaran::tessaran32)
 #   lib/pkgconfig/tessaran.pc, tessaran32.pc
-#   bin/, share/tessaran/: the simulated report server and its sample data
+#   bin/tessaran-report-server, bin/tessaran32-report-server, share/tessaran/:
+#     the simulated report server of each line and the sample data
 include(CMakePackageConfigHelpers)
 
 set(line ${TESSARAN_LIBRARY_NAME})
@@ -67,10 +68,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/USING.md
 # The simulated report server (the omniORB peer serving the simulated report
 # server over IIOP on 127.0.0.1) and its sample data, so that a host can try
 # the library end to end from the installed package alone (docs/USING.md).
-# Shared by both lines: it links nothing of either.
+# One program per line (bin/tessaran-report-server, bin/tessaran32-report-server),
+# so that installing both lines into one prefix keeps both; the sample data
+# is the same for both. The program finds the documents from its own
+# location, so the installed tree may move.
 if(TARGET report_peer)
   install(PROGRAMS $<TARGET_FILE:report_peer> DESTINATION ${CMAKE_INSTALL_BINDIR}
-    RENAME tessaran-report-server COMPONENT tools)
+    RENAME ${line}-report-server COMPONENT tools)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/report_sim/documents/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/tessaran/documents COMPONENT tools

@@ -5,7 +5,7 @@
 
 #include "dashboards/dashboard_support.h"
 #include "rendohelper/property_names.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 using dashboards::kLog;
 using dashboards::kPageFilter;

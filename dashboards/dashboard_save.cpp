@@ -10,8 +10,8 @@
 #include "lqtools/catalogue.h"
 #include "lqtools/text.h"
 #include "lqtools/xml_text.h"
-#include "tessaran/dashboard_manager.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_manager.h"
+#include "dashboards/dashboard_menu.h"
 #include "tessaran/nxsession.h"
 
 using dashboards::kLog;

@@ -6,7 +6,7 @@
 #include "sdk/com/sdk_errors.h"
 #include "session/query_literal.h"
 #include "session/text_conversion.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 namespace dashboards {
 

@@ -1,7 +1,7 @@
 // CDashboardMenuNode: one entry of a dashboard menu tree.
 #include <utility>
 
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 void CDashboardMenuNode::addChild(std::unique_ptr<CDashboardMenuNode> node) {
   node->parent = this;

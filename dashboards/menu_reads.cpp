@@ -7,7 +7,7 @@
 #include "lqtools/named_lock.h"
 #include "rendohelper/framework_exception.h"
 #include "session/text_conversion.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
 #include "tessaran/nxsession.h"
 
 using dashboards::kLog;

@@ -9,7 +9,7 @@
 #include "dashboards/dashboard_support.h"
 #include "lqtools/text.h"
 #include "lqtools/xml_text.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 namespace {
 

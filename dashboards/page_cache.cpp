@@ -6,7 +6,7 @@
 #include "dashboards/dashboard_support.h"
 #include "lqtools/named_lock.h"
 #include "sdk/com/schedule_interfaces.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
 #include "tessaran/nxsession.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "dashboards/dashboard_support.h"
 #include "rendohelper/property_names.h"
 #include "sdk/com/schedule_interfaces.h"
-#include "tessaran/dashboard_manager.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_manager.h"
+#include "dashboards/dashboard_menu.h"
 #include "tessaran/nxsession.h"
 
 using dashboards::kLog;

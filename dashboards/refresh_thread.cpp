@@ -11,7 +11,7 @@
 #include "lqtools/named_lock.h"
 #include "lqtools/number_text.h"
 #include "rendohelper/property_names.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
 #include "tessaran/nxsession.h"
 
 namespace {

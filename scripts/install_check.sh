@@ -3,7 +3,12 @@
 #   Installs the built tree into a temporary prefix and builds the first host
 #   program of docs/USING.md (docs/example) against that prefix alone, once
 #   through the CMake package and once through pkg-config, then runs it
-#   against the installed simulated report server. With the 64-bit line it
+#   against the installed simulated report server, started from a copy of the
+#   prefix elsewhere so that it must find its documents from its own place.
+#   It also checks that no installed file names the source or build tree,
+#   that every installed header compiles on its own and exports each class
+#   it defines, that find_package names a missing component, and that the
+#   server's usage and call log are as documented. With the 64-bit line it
 #   also checks that its headers refuse TESSARAN_LINE32.
 # install_check.sh --across <build-dir-64> <build-dir-32>
 #   Installs both lines into one prefix and checks that a program built with
@@ -22,6 +27,18 @@ prefix=$work/prefix
 
 install_into() { cmake --install "$1" --prefix "$prefix" > "$work/install-$(basename "$1").log"; }
 
+# No installed file may name the source tree or the build tree: the package
+# is used after both are gone.
+check_no_tree_paths() {
+  local tree
+  for tree in "$root" "$@"; do
+    tree=$(cd "$tree" && pwd -P)
+    if grep -rl --binary-files=text -F "$tree" "$prefix" > "$work/named.log"; then
+      cat "$work/named.log"; echo "FAILED: installed files name $tree"; exit 1
+    fi
+  done
+}
+
 # The host sees only the prefix and its own copy of the example.
 copy_example() {
   mkdir -p "$work/host"
@@ -32,6 +49,12 @@ if [ "${1:-}" = "--across" ]; then
   [ $# -eq 3 ] || { echo "usage: $0 --across <build-dir-64> <build-dir-32>" >&2; exit 2; }
   install_into "$2"
   install_into "$3"
+  check_no_tree_paths "$2" "$3"
+  # Both lines' report servers stay side by side.
+  for server in tessaran-report-server tessaran32-report-server; do
+    [ -x "$prefix/bin/$server" ] || [ ! -e "$2/tools/peers/report_peer/report_peer" ] ||
+      { echo "FAILED: bin/$server is missing after installing both lines"; exit 1; }
+  done
   copy_example
   probe=$work/host/line_probe.cpp
   printf '#include "tessaran/cube.h"\nint main() { sCube cube; cube.reset(); return 0; }\n' > "$probe"
@@ -65,7 +88,34 @@ build=$1
 line=$2
 lib=tessaran; [ "$line" = 32 ] && lib=tessaran32
 install_into "$build"
+check_no_tree_paths "$build"
 copy_example
+
+# The installed headers compile against the prefix alone (one translation
+# unit of them all), and each class or struct they define at namespace level
+# is exported: a host links against everything it can include.
+include_dir=$prefix/include/$lib
+line_flags=""; [ "$line" = 32 ] && line_flags="-DTESSARAN_LINE32=1"
+for header in "$include_dir"/tessaran/*.h; do echo "#include \"tessaran/$(basename "$header")\""; done > "$work/all_headers.cpp"
+# shellcheck disable=SC2086
+g++ -std=c++17 -fsyntax-only $line_flags -I"$include_dir" "$work/all_headers.cpp" 2> "$work/headers.log" ||
+  { cat "$work/headers.log"; echo "FAILED: the installed headers do not compile on their own"; exit 1; }
+if grep -nE '^(class|struct) [A-Za-z_][A-Za-z_0-9]* *(final *)?[:{]' "$include_dir"/tessaran/*.h > "$work/unexported.log"; then
+  cat "$work/unexported.log"; echo "FAILED: installed headers define classes the library does not export"; exit 1
+fi
+
+# Asking for the line that is not installed names it.
+other=tessaran32; [ "$line" = 32 ] && other=tessaran
+if [ ! -e "$prefix/lib/cmake/tessaran/${other}Targets.cmake" ]; then
+  mkdir -p "$work/missing"
+  printf 'cmake_minimum_required(VERSION 3.20)\nproject(missing LANGUAGES CXX)\nfind_package(tessaran CONFIG REQUIRED COMPONENTS %s)\n' \
+    "$other" > "$work/missing/CMakeLists.txt"
+  if cmake -S "$work/missing" -B "$work/missing/build" -DCMAKE_PREFIX_PATH="$prefix" > "$work/missing.log" 2>&1; then
+    echo "FAILED: find_package found the component $other, which is not installed"; exit 1
+  fi
+  grep -q "the component $other is missing" "$work/missing.log" ||
+    { cat "$work/missing.log"; echo "FAILED: find_package did not name the missing component"; exit 1; }
+fi
 
 # 1. Through the CMake package.
 cmake -S "$work/host" -B "$work/host/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DTESSARAN_LINE="$line" \
@@ -84,16 +134,27 @@ if [ "$line" = 64 ]; then
   grep -q "belongs to libtessaran32" "$work/refused.log" || { cat "$work/refused.log"; exit 1; }
 fi
 
-server=$prefix/bin/tessaran-report-server
-if [ ! -x "$server" ]; then
+server_name=$lib-report-server
+if [ ! -x "$prefix/bin/$server_name" ]; then
   echo "install check: the simulated report server was not built (omniORB missing); run skipped"
   exit 77
 fi
-"$server" --ior "$work/server.ior" --log "$work/server.log" --lifetime 120 \
-  --documents "$prefix/share/tessaran/documents" &
+# The usage names the program as installed and says what its options and its
+# log hold.
+"$prefix/bin/$server_name" --help > "$work/help.txt" ||
+  { echo "FAILED: $server_name --help"; exit 1; }
+grep -q "^usage: $server_name " "$work/help.txt" && grep -q -- "--lifetime" "$work/help.txt" &&
+  grep -q "logon tokens" "$work/help.txt" || { cat "$work/help.txt"; echo "FAILED: the usage text"; exit 1; }
+
+# The server runs from a copy of the prefix in another place, without
+# --documents: it finds the documents installed beside it.
+cp -a "$prefix" "$work/moved"
+server=$work/moved/bin/$server_name
+"$server" --ior "$work/server.ior" --log "$work/server.log" --lifetime 120 2> "$work/server.err" &
 server_pid=$!
 for _ in $(seq 200); do [ -s "$work/server.ior" ] && break; sleep 0.05; done
-[ -s "$work/server.ior" ] || { echo "FAILED: the report server did not start"; exit 1; }
+[ -s "$work/server.ior" ] || { cat "$work/server.err"; echo "FAILED: the report server did not start"; exit 1; }
+[ "$(stat -c %a "$work/server.log")" = 600 ] || { echo "FAILED: the call log is not private (mode 0600)"; exit 1; }
 
 password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
 for program in "$work/host/build/first_host" "$work/first_host_pc"; do

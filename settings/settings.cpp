@@ -46,14 +46,12 @@ std::optional<std::string> Text(const char* name) {
   return std::string(value);
 }
 
-std::optional<std::uint64_t> Number(const char* name, std::uint64_t min, std::uint64_t max, const char* unit,
-                                    bool hexAllowed) {
+std::optional<std::uint64_t> Number(const char* name, std::uint64_t min, std::uint64_t max, const char* unit) {
   const std::optional<std::string> text = Text(name);
   if (!text) return std::nullopt;
-  std::string expected = "a whole number of " + std::string(unit) + " from " + std::to_string(min) + " to " +
-                         std::to_string(max);
-  if (hexAllowed) expected += " (decimal, or hexadecimal after 0x)";
-  const bool hex = hexAllowed && text->size() > 2 && (*text)[0] == '0' && ((*text)[1] == 'x' || (*text)[1] == 'X');
+  const std::string expected = "a whole number of " + std::string(unit) + " from " + std::to_string(min) + " to " +
+                               std::to_string(max) + " (decimal, or hexadecimal after 0x)";
+  const bool hex = text->size() > 2 && (*text)[0] == '0' && ((*text)[1] == 'x' || (*text)[1] == 'X');
   const std::string digits = hex ? text->substr(2) : *text;
   if (!AllDigits(digits, hex)) throw SettingError(name, MalformedMessage(name, *text, expected));
   errno = 0;

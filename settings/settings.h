@@ -50,11 +50,10 @@ class SettingError : public std::runtime_error {
 // The value of `name`; nothing when it is unset or empty.
 std::optional<std::string> Text(const char* name);
 
-// A whole number from `min` to `max`, decimal (or hexadecimal after "0x" when
-// `hexAllowed`); nothing when unset or empty. `unit` names what it counts
-// ("milliseconds", "bytes").
-std::optional<std::uint64_t> Number(const char* name, std::uint64_t min, std::uint64_t max, const char* unit,
-                                    bool hexAllowed = false);
+// A whole number from `min` to `max`, decimal or hexadecimal after "0x" (every
+// numeric setting reads the same way); nothing when unset or empty. `unit`
+// names what it counts ("milliseconds", "bytes").
+std::optional<std::uint64_t> Number(const char* name, std::uint64_t min, std::uint64_t max, const char* unit);
 
 // One of `allowed`, exactly; nothing when unset or empty.
 std::optional<std::string> Choice(const char* name, std::initializer_list<const char*> allowed);

@@ -12,7 +12,7 @@
 #include "lqtools/log.h"
 #include "lqtools/named_lock.h"
 #include "sdk/sdk.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
 #include "tessaran/nxsession.h"
 
 namespace {

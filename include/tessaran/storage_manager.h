@@ -25,9 +25,9 @@
 #include "norvex/seq/ob_fix_seq.h"
 #include "sdk/com/store_interfaces.h"
 #include "talvoc/zq_utf8string.h"
-#include "tessaran/dashboard_manager.h"
 #include "tessaran/export.h"
 
+class CCorporateDashboardHelperMgr;
 class NXSession;
 
 // One open personal file: the repository object, whether it was opened for
@@ -116,7 +116,9 @@ class TESSARAN_API OVStorageMgr {
  private:
   class InternalImpl;
   std::unique_ptr<InternalImpl> impl;
-  CCorporateDashboardHelperMgr manager;
+  // Held through a pointer: the dashboard manager is the library's own
+  // (dashboards/), not part of what a host compiles against.
+  std::unique_ptr<CCorporateDashboardHelperMgr> manager;
 };
 
 #endif  // TESSARAN_STORAGE_MANAGER_H

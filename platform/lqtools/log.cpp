@@ -102,7 +102,7 @@ void writeAll(int fd, const std::string& bytes) {
 int levelsFromSetting() {
   namespace settings = tessaran::settings;
   try {
-    const auto value = settings::Number(settings::kLogLevels, 0, INT_MAX, "level bits (a mask)", true);
+    const auto value = settings::Number(settings::kLogLevels, 0, INT_MAX, "level bits (a mask)");
     return value ? static_cast<int>(*value) : kDefaultLogLevels;
   } catch (const settings::SettingError& e) {
     // The log cannot refuse to start; it says why it keeps its default.

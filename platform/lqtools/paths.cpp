@@ -58,6 +58,16 @@ bool serverDir(std::string& dir) {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     if (setting) {
+      // Something that is there but is not a folder is no server directory:
+      // refused naming the setting, rather than failing later at each file.
+      struct stat st {};
+      if (::stat(setting->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        PXLogError(lqtools::kLogLevelStandard, "ServerDir", "%s",
+                   settings::MalformedMessage(settings::kServerDir, *setting,
+                                              "an absolute path of a folder (it names something else)")
+                       .c_str());
+        return false;
+      }
       dir = *setting;
     } else if (dataHome != nullptr && isAbsolute(dataHome)) {
       dir = std::string(dataHome) + "/tessaran/server";

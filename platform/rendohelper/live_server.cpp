@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "norvex/except/system_exceptions.h"
 #include "norvex/object/corba_orb.h"
 #include "rendohelper/framework_exception.h"
 #include "rendohelper/server_registry.h"
@@ -52,8 +53,23 @@ CORBA_Object* Probe(IManagedService::IStubHelper& helper, const std::string& ref
 
 LiveStub BindLiveServer(IManagedService::IStubHelper& helper, const SWCharString& serviceName,
                         const ServerSpec& spec, std::size_t startAt) {
-  const ServerRegistry::References references =
-      ServerRegistry::lookup(spec.getServerName().toUTF8String().str());
+  ServerRegistry::References references;
+  try {
+    references = ServerRegistry::lookup(spec.getServerName().toUTF8String().str());
+  } catch (const CORBA_INITIALIZE& e) {
+    // A malformed ORB setting (logged by the lookup, naming it): no server
+    // can be reached; the failure carries the setting's message.
+#ifdef TESSARAN_LINE32
+    throw RendoFrameworkException(RendoFrameworkException::NO_LIVE_SERVER,
+                                  "No registered server of the service answers",
+                                  RendoFrameworkException::RES_NO_LIVE_SERVER, e, serviceName.c_str());
+#else
+    throw RendoFrameworkException(RendoFrameworkException::NO_LIVE_SERVER,
+                                  "No registered server of the service answers",
+                                  RendoFrameworkException::RES_NO_LIVE_SERVER, e, serviceName.c_str(), nullptr,
+                                  nullptr, RENDO_EXCEPTION_SOURCE_POSITION);
+#endif
+  }
   if (references.empty()) {
     throw RendoFrameworkException(RendoFrameworkException::SERVER_NOT_FOUND,
                                   "No server is registered under the requested name",

@@ -35,7 +35,15 @@ bool ManagedService::checkState() { return state.load() == ACTIVE && stub_ != nu
 CORBA_Object* ManagedService::getStub() { return stub_; }
 
 bool ManagedService::isRecoverable(CORBA_SystemException& e) {
-  return helper_ ? helper_->isRecoverable(e) : IsRecoverableFailure(e);
+  const bool recoverable = helper_ ? helper_->isRecoverable(e) : IsRecoverableFailure(e);
+  if (!recoverable) {
+    // The call fails for good here; the reason (the ORB's text, which names
+    // a limit met and its setting, never message content) is logged before
+    // the callers' own records, which may say less.
+    PXLogError(lqtools::kLogLevelStandard, "ManagedService", "the call failed and is not retried: %s",
+               RendoFrameworkException::describe(e).toUTF8String().c_str());
+  }
+  return recoverable;
 }
 
 void ManagedService::reValidate() {

@@ -10,6 +10,7 @@
 
 #include "lqtools/log.h"
 #include "norvex/except/corba_exception.h"
+#include "norvex/except/system_exceptions.h"
 #include "norvex/object/corba_orb.h"
 #include "settings/settings.h"
 
@@ -25,15 +26,31 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Whether the ORB accepts `text` as a reference to an object (not nil).
+// Whether the ORB accepts `text` as a reference to an object (not nil). A
+// malformed ORB setting (CORBA_INITIALIZE) is no fault of the entry: it
+// passes to the caller, which names the setting.
 bool IsReference(const std::string& text) {
   try {
     CORBA_Object* obj = CORBA_ORB::string_to_object(text.c_str());
     const bool ok = obj != nullptr;
     OBRelease(obj);
     return ok;
+  } catch (const CORBA_INITIALIZE&) {
+    throw;
   } catch (const CORBA_Exception&) {
     return false;
+  }
+}
+
+// Reads the ORB's settings before any reference is: a malformed one is
+// logged (its message names the variable, the value and what was expected)
+// and thrown as CORBA_INITIALIZE, instead of every entry looking malformed.
+void CheckOrbSettings() {
+  try {
+    CORBA_ORB::settings();
+  } catch (const CORBA_INITIALIZE& e) {
+    PXLogError(lqtools::kLogLevelStandard, "ServerRegistry", "%s", e.reason());
+    throw;
   }
 }
 
@@ -159,6 +176,7 @@ ServerRegistry::Parsed ServerRegistry::parseList(const std::string& text) {
 }
 
 ServerRegistry::References ServerRegistry::lookup(const std::string& serverName) {
+  CheckOrbSettings();
   {
     InProcessEntries& entries = inProcess();
     std::lock_guard<std::mutex> lock(entries.mutex);
@@ -180,6 +198,11 @@ ServerRegistry::References ServerRegistry::lookup(const std::string& serverName)
 
 bool ServerRegistry::setServer(const std::string& serverName, const References& references) {
   if (serverName.empty() || references.empty()) return false;
+  try {
+    CheckOrbSettings();
+  } catch (const CORBA_INITIALIZE&) {
+    return false;  // logged
+  }
   for (const std::string& reference : references) {
     if (!IsReference(reference)) return false;
   }

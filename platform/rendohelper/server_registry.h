@@ -21,6 +21,8 @@
 // lookup or revalidation. Only a regular file of at most 1 MiB is read as the
 // file (a FIFO or a device is refused without waiting on it); a file that
 // cannot be read, and a name no source knows, are logged naming the settings.
+// The parse functions throw CORBA_INITIALIZE when an ORB setting is
+// malformed, rather than reject every entry for it.
 #ifndef RENDOHELPER_SERVER_REGISTRY_H
 #define RENDOHELPER_SERVER_REGISTRY_H
 
@@ -49,11 +51,14 @@ class ServerRegistry {
   static Parsed parseList(const std::string& text);
 
   // The references of `serverName` from the first source that knows it;
-  // empty when none does.
+  // empty when none does. A malformed ORB setting (TESSARAN_ORB_*) is logged
+  // first, naming the setting, and thrown as CORBA_INITIALIZE: no reference
+  // can be read until it is mended.
   static References lookup(const std::string& serverName);
 
   // In-process entries. setServer returns false, changing nothing, when the
-  // name or `references` is empty or a reference does not parse.
+  // name or `references` is empty, a reference does not parse, or an ORB
+  // setting is malformed (logged).
   static bool setServer(const std::string& serverName, const References& references);
   static void removeServer(const std::string& serverName);
   static void clearServers();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "lqtools/log.h"
 #include "quastelw/file.h"
 #include "settings/settings.h"
 
@@ -36,7 +37,9 @@ SWCharString DefaultDirectory() {
     }
   } catch (const settings::SettingError& e) {
     // A relative directory would depend on the host's working directory:
-    // refused like a directory that cannot be made.
+    // refused like a directory that cannot be made, and logged here, where
+    // the setting is known, since callers may only say that it failed.
+    PXLogError(lqtools::kLogLevelStandard, "TemporaryFiles", "%s", e.what());
     throw std::runtime_error(e.what());
   }
   SWCharString dir = SFileSys::tempDirectory();
@@ -52,7 +55,17 @@ void TemporaryFiles::Initialize(const SWCharString&, const SWCharString&) {
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   const SWCharString dir = CurrentDirectory(s);
-  if (!SFileSys::makeDirectories(dir, 0700)) throw std::runtime_error("cannot create the server temporary directory");
+  if (!SFileSys::makeDirectories(dir, 0700)) {
+    const std::string path = dir.toUTF8String().str();
+    const std::string message =
+        tessaran::settings::Text(tessaran::settings::kServerTempDir)
+            ? tessaran::settings::MalformedMessage(tessaran::settings::kServerTempDir, path,
+                                                   "a folder that exists or can be made (mode 0700)")
+            : "cannot create the server temporary directory " + path + " (set " +
+                  tessaran::settings::kServerTempDir + " to another folder)";
+    PXLogError(lqtools::kLogLevelStandard, "TemporaryFiles", "%s", message.c_str());
+    throw std::runtime_error(message);
+  }
   s.initialised = true;
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../session/session_test_support.h"
-#include "tessaran/dashboard_manager.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_manager.h"
+#include "dashboards/dashboard_menu.h"
 #include "tessaran/nxsession.h"
 
 namespace dashboard_testing {

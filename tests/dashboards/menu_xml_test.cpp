@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lqtools/log.h"
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cube_text.h"
+#include "lqtools/log.h"
 #include "rendohelper/rendohelper.h"
 #include "report/ovvelisca.h"
 #include "report_sim/document_store.h"
@@ -115,6 +116,26 @@ TEST_F(DataReadsOverIiop, OneHundredThousandRowsArriveWhole) {
     const Texts file = fileRow(row);
     EXPECT_EQ((Texts{file[1], file[0], file[2]}), resultRows[row]);
   }
+}
+
+// An answer over the largest message the ORB accepts fails the read, and the
+// log says which limit it met before the read's own record.
+TEST_F(DataReadsOverIiop, AnAnswerOverTheMessageLimitIsLoggedNamingTheLimit) {
+  OBOrbSettings settings = CORBA_ORB::settings();
+  settings.maxMessageSize = 64 * 1024;
+  CORBA_ORB::settings(settings);
+  lqtools::test::LogCapture log;
+  sCube view;
+  EXPECT_EQ(-1, client_->GetDocView(1005, "Bulk rows", "Rows", "Samples", true, view));
+  std::vector<std::string> errors;
+  for (const lqtools::LogRecord& record : log.records()) {
+    if (record.kind == lqtools::LogKind::Error) errors.push_back(record.caption + " | " + record.text);
+  }
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("IMP_LIMIT"), std::string::npos) << errors.front();
+  EXPECT_NE(errors.front().find("more than 65536 bytes (TESSARAN_ORB_MAX_MESSAGE)"), std::string::npos)
+      << errors.front();
+  EXPECT_EQ("Tessaran::GetDocView | Unknown Exception caught", errors.back());
 }
 
 }  // namespace

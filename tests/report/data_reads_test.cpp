@@ -643,7 +643,14 @@ TEST_F(DataReads, ExceptionsAreCaughtLoggedAndAnsweredWithMinusOne) {
                                              "Tessaran::GetDocData | Unknown Exception caught",
                                              "Tessaran::GetDocView | Unknown Exception caught",
                                              "Tessaran::GetDocStruct | Error Unknown Exception caught"};
-  EXPECT_EQ(expected, Errors());
+  // Each read's own record follows the failure's reason, logged where the
+  // call was given up.
+  const std::string cause =
+      "ManagedService | the call failed and is not retried: IDL:omg.org/CORBA/BAD_PARAM:1.0 (minor 0, "
+      "completed NO): refused";
+  EXPECT_EQ((std::vector<std::string>{cause, expected[0], cause, expected[1], cause, expected[2], cause,
+                                      expected[3]}),
+            Errors());
   server_->edit("openDocumentMDP", nullptr);
 
   // No server at all: the lookup finds no service ("no VSK available").

@@ -51,9 +51,14 @@ TEST(Settings, WellFormedValuesAreRead) {
     ScopedVariable variable(kName, "4294967295");
     EXPECT_EQ(settings::Number(kName, 0, 0xffffffffu, "bytes"), 4294967295u);
   }
+  // Every number reads the same way: decimal, or hexadecimal after 0x.
   {
     ScopedVariable variable(kName, "0x1f");
-    EXPECT_EQ(settings::Number(kName, 0, 100, "level bits", /*hexAllowed=*/true), 31u);
+    EXPECT_EQ(settings::Number(kName, 0, 100, "level bits"), 31u);
+  }
+  {
+    ScopedVariable variable(kName, "0X100000");
+    EXPECT_EQ(settings::Number(kName, 0, 0xffffffffu, "bytes"), 0x100000u);
   }
   {
     ScopedVariable variable(kName, "1.0");
@@ -68,23 +73,24 @@ TEST(Settings, WellFormedValuesAreRead) {
 // Each malformed value throws one line naming the variable, its value and
 // what was expected.
 TEST(Settings, MalformedValuesAreErrorsNamingVariableValueAndExpectation) {
-  enum Reader { kNumber, kHexNumber, kChoice, kPath };
+  enum Reader { kNumber, kChoice, kPath };
+  const std::string ms =
+      ": expected a whole number of milliseconds from 0 to 4294967295 (decimal, or hexadecimal after 0x)";
   const struct {
     Reader reader;
     const char* value;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {kNumber, "12ms", "=\"12ms\": expected a whole number of milliseconds from 0 to 4294967295"},
-      {kNumber, "-5", "=\"-5\": expected a whole number of milliseconds from 0 to 4294967295"},
-      {kNumber, " 5", "=\" 5\": expected a whole number of milliseconds from 0 to 4294967295"},
-      {kNumber, "4294967296", "=\"4294967296\": expected a whole number of milliseconds from 0 to 4294967295"},
-      {kNumber, "99999999999999999999999", "=\"99999999999999999999999\": expected a whole number of "
-                                           "milliseconds from 0 to 4294967295"},
-      {kNumber, "0x10", "=\"0x10\": expected a whole number of milliseconds from 0 to 4294967295"},
-      {kHexNumber, "0x", "=\"0x\": expected a whole number of level bits from 0 to 2147483647 "
-                         "(decimal, or hexadecimal after 0x)"},
-      {kHexNumber, "0xfg", "=\"0xfg\": expected a whole number of level bits from 0 to 2147483647 "
-                           "(decimal, or hexadecimal after 0x)"},
+      {kNumber, "12ms", "=\"12ms\"" + ms},
+      {kNumber, "-5", "=\"-5\"" + ms},
+      {kNumber, " 5", "=\" 5\"" + ms},
+      {kNumber, "4294967296", "=\"4294967296\"" + ms},
+      {kNumber, "0x100000000", "=\"0x100000000\"" + ms},
+      {kNumber, "99999999999999999999999", "=\"99999999999999999999999\"" + ms},
+      {kNumber, "0x", "=\"0x\"" + ms},
+      {kNumber, "0x-1", "=\"0x-1\"" + ms},
+      {kNumber, "0xfg", "=\"0xfg\"" + ms},
+      {kNumber, "1e3", "=\"1e3\"" + ms},
       {kChoice, "1.1", "=\"1.1\": expected \"1.2\" or \"1.0\""},
       {kChoice, "1.0 ", "=\"1.0 \": expected \"1.2\" or \"1.0\""},
       {kPath, "relative/dir", "=\"relative/dir\": expected an absolute path"},
@@ -95,7 +101,6 @@ TEST(Settings, MalformedValuesAreErrorsNamingVariableValueAndExpectation) {
     try {
       switch (c.reader) {
         case kNumber: settings::Number(kName, 0, 0xffffffffu, "milliseconds"); break;
-        case kHexNumber: settings::Number(kName, 0, 0x7fffffff, "level bits", true); break;
         case kChoice: settings::Choice(kName, {"1.2", "1.0"}); break;
         case kPath: settings::AbsolutePath(kName); break;
       }

@@ -63,6 +63,8 @@ class ReportPeer {
   // "IOR:..." of the EntityHome object (its operations raise user exceptions).
   const std::string& home_ior() const { return home_ior_; }
 
+  // The call log's file.
+  const std::string& log_path() const { return log_path_; }
   // The complete lines of the call log so far.
   std::vector<std::string> calls() const;
   // Waits until the log has at least `count` lines (oneway calls arrive after

@@ -2,10 +2,14 @@
 // killed and reaped on request, and a start that goes wrong fails at once and
 // says why.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +64,41 @@ TEST_F(ReportPeerFixtureTest, StopKillsAndReapsThePeer) {
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
   peer.stop();  // stopping again does nothing
+}
+
+// The log holds every call's bytes, logon tokens included: only its owner may
+// read it, even when a file with wider rights was there before.
+TEST_F(ReportPeerFixtureTest, TheCallLogIsPrivateAndTheUsageNamesTheProgram) {
+  ReportPeer peer;
+  struct stat status {};
+  ASSERT_EQ(::stat(peer.log_path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  peer.stop();
+
+  const std::string widened = peer.log_path() + ".old";
+  {
+    std::ofstream(widened) << "left over\n";
+  }
+  ASSERT_EQ(::chmod(widened.c_str(), 0644), 0);
+  // Run to the end of a one-second lifetime: the log is made at start-up.
+  const std::string command = ReportPeer::program_path() + " --ior " + widened + ".ior --log " + widened +
+                              " --script /dev/null --lifetime 1 >/dev/null 2>&1";
+  std::system(command.c_str());  // ends by its alarm, whatever the status says
+  ASSERT_EQ(::stat(widened.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  std::remove(widened.c_str());
+  std::remove((widened + ".ior").c_str());
+
+  // The usage answers --help on standard output, under the name the program
+  // was started as, and says what --lifetime does and what the log holds.
+  const std::string help = peer.log_path() + ".help";
+  ASSERT_EQ(std::system((ReportPeer::program_path() + " --help > " + help).c_str()), 0);
+  std::ifstream in(help);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("usage: report_peer --ior FILE --log FILE", 0), 0u) << text;
+  EXPECT_NE(text.find("--lifetime S      exit by itself after S seconds"), std::string::npos) << text;
+  EXPECT_NE(text.find("logon tokens and passwords included"), std::string::npos) << text;
+  std::remove(help.c_str());
 }
 
 struct FailedStart {

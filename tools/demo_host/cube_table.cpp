@@ -17,6 +17,20 @@ std::string CellText(const sCubeCell& cell) {
 
 }  // namespace
 
+std::size_t DisplayWidth(const std::string& utf8) {
+  std::size_t width = 0;
+  for (unsigned char byte : utf8) {
+    if ((byte & 0xc0) != 0x80) ++width;  // every byte but a continuation starts a character
+  }
+  return width;
+}
+
+std::string Padded(const std::string& utf8, std::size_t width, bool alignRight) {
+  const std::size_t shown = DisplayWidth(utf8);
+  const std::string blanks(shown < width ? width - shown : 0, ' ');
+  return alignRight ? blanks + utf8 : utf8 + blanks;
+}
+
 void PrintCube(const sCube& cube, std::size_t maxRows, std::FILE* out) {
   if (!cube.header || !cube.rows) {
     std::fprintf(out, "(no table)\n");
@@ -28,17 +42,15 @@ void PrintCube(const sCube& cube, std::size_t maxRows, std::FILE* out) {
 
   // Column widths from the names and the rows printed; measures align right.
   std::vector<std::size_t> widths;
-  for (const sCubeColumn& column : header) widths.push_back(column.name.size());
+  for (const sCubeColumn& column : header) widths.push_back(DisplayWidth(column.name.str()));
   for (std::size_t r = 0; r < shown; ++r) {
     for (std::size_t c = 0; c < rows[r].size() && c < widths.size(); ++c) {
-      widths[c] = std::max(widths[c], CellText(rows[r][c]).size());
+      widths[c] = std::max(widths[c], DisplayWidth(CellText(rows[r][c])));
     }
   }
   auto printLine = [&](auto textOf) {
     for (std::size_t c = 0; c < header.size(); ++c) {
-      const int width = static_cast<int>(widths[c]);
-      const std::string text = textOf(c);
-      std::fprintf(out, header[c].isMeasure ? "| %*s " : "| %-*s ", width, text.c_str());
+      std::fprintf(out, "| %s ", Padded(textOf(c), widths[c], header[c].isMeasure).c_str());
     }
     std::fprintf(out, "|\n");
   };

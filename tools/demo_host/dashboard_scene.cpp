@@ -5,7 +5,8 @@
 
 #include "lqtools/named_lock.h"
 #include "quastelw/swcharstring.h"
-#include "tessaran/dashboard_manager.h"
+#include "dashboards/dashboard_manager.h"
+#include "scene_outcome.h"
 
 namespace demo {
 
@@ -33,7 +34,7 @@ void ReadMenu(CCorporateDashboardHelperMgr& manager, NXSession& session, const c
   zq_utf8string xml;
   long status = 0;
   if (!manager.configReadMenu(&session, xml, status)) {
-    std::printf("%s: FAILED\n", heading);
+    demo::Failed("%s: FAILED\n", heading);
     return;
   }
   PrintMenu(heading, xml);
@@ -65,7 +66,7 @@ void ShowDashboards(NXSession& user, const sdk::RepositoryPtr& repository) {
     repository->directory().registerToken("demo-cms@carol-dashboards", *carolId);
     NXSession carol("demo-cms@carol-dashboards", false);
     std::printf("\n");
-    ReadMenu(manager, carol, "carol's dashboard menu:");
+    ReadMenu(manager, carol, "carol's dashboard menu (meant: she may not see the Products menu):");
   }
   std::printf("\n");
   ReadMenu(manager, user, "alice's dashboard menu:");

@@ -11,6 +11,7 @@
 #include "cube_table.h"
 #include "report_sim/local_server.h"
 #include "report_sim/repository_bridge.h"
+#include "scene_outcome.h"
 #include "sdk/sdk.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/ov_doc_manager.h"
@@ -28,7 +29,7 @@ void BuildSaveAndReadDocument(const std::string& userName, const std::string& us
   NXSession session(user, password, cms, auth);
   OVVelisca* reportServer = session.getVSKServer();
   if (reportServer == nullptr) {
-    std::printf("  report server: not reachable\n");
+    demo::Failed("  report server: not reachable\n");
     return;
   }
 
@@ -38,7 +39,7 @@ void BuildSaveAndReadDocument(const std::string& userName, const std::string& us
   zq_utf8string answer;
   if (reportServer->CreateEmptyDoc(universe, doc) != 0 ||
       reportServer->UpdateQuery({1, 2, 6}, {}, 0, "", "0", doc, answer) != 0) {
-    std::printf("  create and query: FAILED (see the log)\n");
+    demo::Failed("  create and query: FAILED (see the log)\n");
     return;
   }
   std::printf("  created on universe %s, query run; it asks \"Which state?\"\n", universe.name.c_str());
@@ -49,7 +50,7 @@ void BuildSaveAndReadDocument(const std::string& userName, const std::string& us
   if (reportServer->AnswerPrompts(prompts, token) != 0 || reportServer->SubmitDocument({1, 2, 6}, 1, token) != 0 ||
       reportServer->SaveDocumentToCorporate(&session, "Texas revenue", "Sales revenue of Texas by year",
                                             "2026-12-14", "Texas revenue", false, false, token) != 0) {
-    std::printf("  prompt, layout and save: FAILED (see the log)\n");
+    demo::Failed("  prompt, layout and save: FAILED (see the log)\n");
     return;
   }
   std::printf("  answered Texas, laid out as one table, saved to the first corporate folder\n");
@@ -59,12 +60,12 @@ void BuildSaveAndReadDocument(const std::string& userName, const std::string& us
   std::vector<Folder> domains;
   std::vector<Document> documents;
   if (!session.GetCorporateDomains(domains, err) || domains.empty()) {
-    std::printf("  domains: FAILED (%s)\n", err.c_str());
+    demo::Failed("  domains: FAILED (%s)\n", err.c_str());
     return;
   }
   zq_utf8string folderId(std::to_string(domains[0].id));
   if (!session.GetCorporateDocuments(documents, folderId, err)) {
-    std::printf("  listing: FAILED (%s)\n", err.c_str());
+    demo::Failed("  listing: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\ndocuments in %s:\n", domains[0].name.c_str());
@@ -84,7 +85,7 @@ void BuildSaveAndReadDocument(const std::string& userName, const std::string& us
   sCube cube;
   const zq_utf8string key(std::to_string(saved->id) + "-" + saved->name.str() + ".ovd");
   if (!document->GetDocumentView(key, "Report 1", domains[0].name, true, cube)) {
-    std::printf("  read back: FAILED (see the log)\n");
+    demo::Failed("  read back: FAILED (see the log)\n");
     return;
   }
   std::printf("\nreport \"Report 1\" of %s, read back:\n", saved->name.c_str());

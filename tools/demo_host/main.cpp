@@ -8,16 +8,21 @@
 // cube, then cached token logons), and at the end the shutdown that stops the
 // cache thread and releases the supervisor and the session manager.
 #include <openssl/rand.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cube_table.h"
 #include "dashboard_scene.h"
 #include "document_scene.h"
+#include "scene_outcome.h"
 #include "scheduling_scene.h"
 #include "storage_scene.h"
 #include "sdk/sdk.h"
@@ -51,6 +56,23 @@ void PrintIdentity(const char* heading, NXSession& session) {
               session.GetGMTOffset());
 }
 
+// The library's records go to a file of their own, so that the console tells
+// only the scenes' story: TESSARAN_LOG_FILE when the caller set it, else a new
+// file in the temporary folder ($TMPDIR, else /tmp). Set before the library
+// writes its first record, which is when it opens the log.
+std::string SendTheLogToAFile() {
+  if (const char* set = std::getenv("TESSARAN_LOG_FILE"); set != nullptr && *set != '\0') return set;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return std::string();  // the records stay on standard error
+  std::string path = (folder / "tessaran-demo-log-XXXXXX").string();
+  const int fd = mkstemp(&path[0]);
+  if (fd < 0) return std::string();  // the records stay on standard error
+  close(fd);
+  setenv("TESSARAN_LOG_FILE", path.c_str(), 1);
+  return path;
+}
+
 const Folder* FindFolder(const std::vector<Folder>& folders, const char* name) {
   for (const Folder& folder : folders) {
     if (folder.name == name) return &folder;
@@ -64,7 +86,7 @@ void BrowseAndRead(NXSession& session) {
   zq_utf8string err;
   std::vector<Folder> folders;
   if (!session.GetCorporateFolders(folders, err)) {
-    std::printf("folders: FAILED (%s)\n", err.c_str());
+    demo::Failed("folders: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\ncorporate folders:\n");
@@ -77,7 +99,7 @@ void BrowseAndRead(NXSession& session) {
   zq_utf8string folderId(std::to_string(finance->id));
   std::vector<Document> documents;
   if (!session.GetCorporateDocuments(documents, folderId, err)) {
-    std::printf("documents: FAILED (%s)\n", err.c_str());
+    demo::Failed("documents: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\ndocuments in %s:\n", finance->name.c_str());
@@ -93,13 +115,13 @@ void BrowseAndRead(NXSession& session) {
   // instance opened, on first use; closed when the session goes.
   OVVelisca* reportServer = session.getVSKServer();
   if (reportServer == nullptr) {
-    std::printf("report server: not reachable\n");
+    demo::Failed("report server: not reachable\n");
     return;
   }
   sCube cube;
   const zq_utf8string reportName("Margins"), repository("Finance");
   if (reportServer->GetDocView(report->id, report->name, reportName, repository, /*refresh=*/true, cube) != 0) {
-    std::printf("report %s: FAILED (see the log)\n", reportName.c_str());
+    demo::Failed("report %s: FAILED (see the log)\n", reportName.c_str());
     return;
   }
   std::printf("\nreport \"%s\" of %s, refreshed, read over IIOP:\n", reportName.c_str(), report->name.c_str());
@@ -110,6 +132,7 @@ void BrowseAndRead(NXSession& session) {
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keep our lines in order with the log's
+  const std::string logFile = SendTheLogToAFile();
   std::printf("tessaran demo host\n\n");
 
   // The embedded platform: the sample repository, with passwords of this run.
@@ -136,7 +159,11 @@ int main() {
   NXSession::SetCMSName(QUASTEL_NS::SWCharString(u"demo-cms"));
   QUASTEL_NS::SWCharString key;
   key.fromUTF8(supervisorKey.c_str());
-  std::printf("supervisor session: %s\n", NXSession::CreateSupervisorSession(key) ? "created" : "FAILED");
+  if (NXSession::CreateSupervisorSession(key)) {
+    std::printf("supervisor session: created\n");
+  } else {
+    demo::Failed("supervisor session: FAILED\n");
+  }
   NXSession::CreateSessionCachingThread();
 
   // 2. A request with a user name and password.
@@ -174,5 +201,15 @@ int main() {
   sdk::InstallRepository(nullptr);
   reportServer.reset();
   std::printf("\nshut down\n");
-  return 0;
+  if (logFile.empty()) {
+    std::printf("the library's log went to standard error\n");
+  } else {
+    std::printf("the library's log: %s\n", logFile.c_str());
+  }
+  if (demo::Failures() == 0) {
+    std::printf("every scene ran; the refusals above marked \"meant\" are the demo's own\n");
+    return 0;
+  }
+  std::printf("%d step(s) of the scenes FAILED; the log says why\n", demo::Failures());
+  return 1;
 }

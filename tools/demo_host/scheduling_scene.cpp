@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lqtools/clock.h"
+#include "scene_outcome.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/scheduler.h"
 
@@ -19,7 +20,7 @@ std::vector<itSchedulerBase::itJob> ListJobs(itSchedulerClnt& scheduler) {
 #else
   const int result = scheduler.getJobList(jobs, err);
 #endif
-  if (result != 0) std::printf("job list failed: %s\n", err.c_str());
+  if (result != 0) demo::Failed("job list: FAILED (%s)\n", err.c_str());
   return jobs;
 }
 
@@ -53,7 +54,7 @@ void ScheduleListAndRemove(const sdk::RepositoryPtr& repository, const std::stri
                        zq_utf8string(user + ": nightly Margins refresh"), multipass, onBehalfOf,
                        itSchedulerBase::JOB_REFRESH_ANALYTIC, instanceId, itSchedulerBase::LAUNCH_TYPE_0,
                        zq_utf8string(), parameters, false, err) != 0) {
-    std::printf("scheduling failed: %s\n", err.c_str());
+    demo::Failed("scheduling: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("scheduled instance %d\n", instanceId);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lqtools/paths.h"
+#include "scene_outcome.h"
 #include "tessaran/doc_stream_adapter.h"
 #include "tessaran/storage_manager.h"
 
@@ -82,8 +83,13 @@ void ExportList() {
   const bool first = OVStorageMgr::WriteExportListFile(U(""), U("demo"), Bytes("EMEA;APAC\n"));
   const bool second = OVStorageMgr::WriteExportListFile(U(""), U("demo"), Bytes("Sales;Finance\n"));
   const bool hostile = OVStorageMgr::WriteExportListFile(U("../../escape"), U("demo"), Bytes("x"));
-  std::printf("export lists: exportlist_1 %s, exportlist_2 %s, \"../../escape\" %s\n", first ? "written" : "FAILED",
-              second ? "written" : "FAILED", hostile ? "WRITTEN" : "refused");
+  std::printf("export lists: exportlist_1 %s, exportlist_2 %s\n", first ? "written" : "FAILED",
+              second ? "written" : "FAILED");
+  // A name that would leave the export folder, asked for on purpose: its
+  // refusal is the one ERROR record of the demo's log.
+  std::printf("export list \"../../escape\": %s\n",
+              hostile ? "WRITTEN outside the export folder" : "refused (meant: the name leaves the export folder)");
+  if (!first || !second || hostile) demo::Failed("export lists: FAILED\n");
   if (!temporary.empty()) {
     lqtools::test::SetServerDir("");
     std::error_code ignored;
@@ -103,7 +109,7 @@ void ShowStorage(NXSession& user, const sdk::RepositoryPtr& repository) {
 
   OVStorageMgr storage;
   if (!storage.Init()) {
-    std::printf("storage manager: FAILED\n");
+    demo::Failed("storage manager: FAILED\n");
     return;
   }
   storage.setFileProgID(U(kFileKind));

@@ -7,12 +7,16 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
+#include "cube_table.h"
 #include "lqtools/paths.h"
 #include "rjlib/rjlib.h"
+#include "scene_outcome.h"
 #include "tessaran/cs_result_set.h"
 #include "tessaran/nxsession.h"
 #include "tessaran/rj_proxy.h"
@@ -89,7 +93,7 @@ void Scene(NXSession& session, const Universe& universe) {
   zq_utf8string a, b, err;
   std::vector<UnvItem*> items;
   if (proxy.GetUnvDesc(universe, RJ_CLASS, items, a, b, err) != 0) {
-    std::printf("universe objects: FAILED (%s)\n", err.c_str());
+    demo::Failed("universe objects: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\nobjects of universe \"%s\":\n", universe.name.c_str());
@@ -104,7 +108,7 @@ void Scene(NXSession& session, const Universe& universe) {
 
   vemt_auto_ptr<RJ_Query> query;
   if (proxy.NewQuery(universe, query, err) != 0) {
-    std::printf("new query: FAILED (%s)\n", err.c_str());
+    demo::Failed("new query: FAILED (%s)\n", err.c_str());
     return;
   }
   for (uint32_t id : {2u, 11u, 21u, 23u}) query->request()->addResultObject(id);
@@ -120,20 +124,20 @@ void Scene(NXSession& session, const Universe& universe) {
   bool missing = false;
   std::vector<zq_utf8string> prompts;
   if (proxy.ViewSQL(query, answers, sql, missing, prompts, err, false) != 0) {
-    std::printf("SQL: FAILED (%s)\n", err.c_str());
+    demo::Failed("SQL: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\nprompt \"Countries\" answered with \"%s\"; SQL:\n  %s\n", answers["Countries"].c_str(), sql.c_str());
 
   UnvConnection connection;
   if (proxy.GetUniverseConnection(&session, universe, connection, err) != 0) {
-    std::printf("connection: FAILED (%s)\n", err.c_str());
+    demo::Failed("connection: FAILED (%s)\n", err.c_str());
     return;
   }
   CSResultSet rows(connection, sql + " ORDER BY 1, 2");
   if (rows.GetStatus() != CS_EXECUTED) {
     rows.GetStatusError("", err);
-    std::printf("rows: FAILED (%s)\n", err.c_str());
+    demo::Failed("rows: FAILED (%s)\n", err.c_str());
     return;
   }
   std::printf("\nrows from %s driver %s:\n", connection.factoryName.c_str(), connection.factoryVariant.c_str());
@@ -143,7 +147,7 @@ void Scene(NXSession& session, const Universe& universe) {
       zq_utf8string value;
       bool isNull = false;
       rows.GetFieldValue(c, value, isNull, err, true);
-      std::printf(" | %-14s", isNull ? "(null)" : value.c_str());
+      std::printf(" | %s", demo::Padded(isNull ? std::string("(null)") : value.str(), 14).c_str());
     }
     std::printf(" |\n");
   }
@@ -152,15 +156,21 @@ void Scene(NXSession& session, const Universe& universe) {
 }  // namespace
 
 void RunUniverseScene(const std::string& logonToken) {
-  // Everything the scene writes lives in a folder of its own.
-  char pattern[] = "/tmp/tessaran-demo-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return;
+  // Everything the scene writes lives in a folder of its own, in the
+  // temporary folder ($TMPDIR, else /tmp).
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  std::string pattern = (folder / "tessaran-demo-XXXXXX").string();
+  if (error || mkdtemp(&pattern[0]) == nullptr) {
+    demo::Failed("scene folder in %s: FAILED\n", pattern.c_str());
+    return;
+  }
   const std::string root = pattern;
   setenv("TESSARAN_SERVER_DIR", (root + "/server").c_str(), 1);
   setenv("TESSARAN_SERVER_TEMP_DIR", (root + "/srvtmp").c_str(), 1);
   const std::string databasePath = root + "/sales.db";
   if (!BuildDatabase(databasePath)) {
-    std::printf("sample database: FAILED\n");
+    demo::Failed("sample database: FAILED\n");
     return;
   }
   RegisterUniverse(databasePath);

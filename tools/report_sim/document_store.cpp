@@ -6,10 +6,6 @@
 #include <set>
 #include <sstream>
 
-#ifndef REPORT_SIM_SAMPLE_DOCUMENTS
-#define REPORT_SIM_SAMPLE_DOCUMENTS ""
-#endif
-
 namespace report_sim {
 
 namespace {
@@ -164,7 +160,5 @@ Document generated_document(std::int32_t id, const std::string& name, std::size_
   document.set_property(Property{"title", name, false, false});
   return document;
 }
-
-std::string sample_documents_directory() { return REPORT_SIM_SAMPLE_DOCUMENTS; }
 
 }  // namespace report_sim

@@ -56,6 +56,9 @@ class DocumentStore {
 Document generated_document(std::int32_t id, const std::string& name, std::size_t rows);
 
 // Where the sample documents of the source tree are (tools/report_sim/documents).
+// For tests and benchmarks only: it lives in its own object file
+// (sample_documents.cpp), so a program that never calls it (the installed
+// report server) carries no path of the source tree.
 std::string sample_documents_directory();
 
 }  // namespace report_sim

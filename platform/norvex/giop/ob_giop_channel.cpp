@@ -120,7 +120,10 @@ CORBA_ULong OBGiopChannel::prepare(const char* operation, OBBuffer& buffer, CORB
                                  ? OBGiopRequestHeaderSizeUnpadded(minor_, objectKey_.size(), operation)
                                  : buffer.length();
   if (length > maxMessageSize) {
-    throw CORBA_IMP_LIMIT("request larger than the maximum message size", 0, CORBA_COMPLETED_NO);
+    const std::string reason = "request larger than the maximum message size: " + std::to_string(length) +
+                               " bytes, more than " + std::to_string(maxMessageSize) +
+                               " (TESSARAN_ORB_MAX_MESSAGE)";
+    throw CORBA_IMP_LIMIT(reason.c_str(), 0, CORBA_COMPLETED_NO);
   }
   OBWriteGiopRequestHeader(buffer, length, minor_, requestId, responseExpected, objectKey_, operation);
   return length;

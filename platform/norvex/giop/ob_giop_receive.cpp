@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "norvex/base/byte_order.h"
 #include "norvex/cdr/ob_cdr_pos.h"
@@ -107,7 +108,10 @@ OBGiopMessageHeader ParseHeader(const unsigned char* bytes) {
 
 void CheckSize(size_t total, CORBA_ULong maxMessageSize) {
   if (total > maxMessageSize) {
-    throw CORBA_IMP_LIMIT("reply larger than the maximum message size", 0, CORBA_COMPLETED_MAYBE);
+    // The reason names the limit met and the setting that moves it.
+    const std::string reason = "reply larger than the maximum message size: more than " +
+                               std::to_string(maxMessageSize) + " bytes (TESSARAN_ORB_MAX_MESSAGE)";
+    throw CORBA_IMP_LIMIT(reason.c_str(), 0, CORBA_COMPLETED_MAYBE);
   }
 }
 

@@ -594,7 +594,11 @@ TEST_F(GiopChannelTest, MessagesOverTheMaximumAreRefused) {
   peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
             GiopScriptPeer::reply(0, Answer(0, std::string(4000, 'x'))), GiopScriptPeer::awaitClientClose()});
   CORBA_Object_var obj(Reference(peer));
-  EXPECT_EQ(CORBA_COMPLETED_MAYBE, CallExpecting<CORBA_IMP_LIMIT>(obj.in()).completed());
+  const CORBA_IMP_LIMIT refused = CallExpecting<CORBA_IMP_LIMIT>(obj.in());
+  EXPECT_EQ(CORBA_COMPLETED_MAYBE, refused.completed());
+  // The reason names the limit met and the setting that moves it.
+  EXPECT_STREQ("reply larger than the maximum message size: more than 1024 bytes (TESSARAN_ORB_MAX_MESSAGE)",
+               refused.reason());
   EXPECT_EQ("", peer.finish());
 
   OBFixSeq<CORBA_Octet>* answer = nullptr;
@@ -603,6 +607,8 @@ TEST_F(GiopChannelTest, MessagesOverTheMaximumAreRefused) {
     FAIL();
   } catch (const CORBA_IMP_LIMIT& e) {
     EXPECT_EQ(CORBA_COMPLETED_NO, e.completed());
+    EXPECT_NE(std::string(e.reason()).find("more than 1024 (TESSARAN_ORB_MAX_MESSAGE)"), std::string::npos)
+        << e.reason();
   }
   EXPECT_EQ(1u, peer.requests().size()) << "the oversized request was not sent";
 }

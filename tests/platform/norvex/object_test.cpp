@@ -262,10 +262,13 @@ TEST(NorvexSettings, EnvironmentOverridesDefaultsAndRefusesGarbage) {
     const char* value;
     const char* expected;
   } garbage[] = {
-      {"TESSARAN_ORB_CONNECT_TIMEOUT_MS", "-5", "a whole number of milliseconds from 0 to 4294967295"},
-      {"TESSARAN_ORB_CALL_TIMEOUT_MS", "12ms", "a whole number of milliseconds from 0 to 4294967295"},
+      {"TESSARAN_ORB_CONNECT_TIMEOUT_MS", "-5",
+       "a whole number of milliseconds from 0 to 4294967295 (decimal, or hexadecimal after 0x)"},
+      {"TESSARAN_ORB_CALL_TIMEOUT_MS", "12ms",
+       "a whole number of milliseconds from 0 to 4294967295 (decimal, or hexadecimal after 0x)"},
       {"TESSARAN_ORB_GIOP_VERSION", "1.1", "\"1.2\" or \"1.0\""},
-      {"TESSARAN_ORB_MAX_MESSAGE", "99999999999", "a whole number of bytes from 0 to 4294967295"},
+      {"TESSARAN_ORB_MAX_MESSAGE", "99999999999",
+       "a whole number of bytes from 0 to 4294967295 (decimal, or hexadecimal after 0x)"},
   };
   for (const auto& bad : garbage) {
     setenv(bad.name, bad.value, 1);

@@ -1,5 +1,9 @@
 #include "call_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <utility>
 
@@ -53,7 +57,26 @@ CallLine& CallLine::list_item(const unsigned char* data, std::size_t length) {
   return *this;
 }
 
-CallLog::CallLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+namespace {
+
+// Opens the log for writing, readable by its owner only: it holds every
+// call's bytes, logon tokens and passwords included. A file that was there is
+// truncated and narrowed to that mode too.
+std::FILE* OpenPrivate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  if (::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+}  // namespace
+
+CallLog::CallLog(const std::string& path) : file_(OpenPrivate(path)) {
   if (!file_) throw std::runtime_error("cannot create the call log " + path);
 }
 

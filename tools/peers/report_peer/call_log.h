@@ -37,7 +37,7 @@ class CallLine {
   std::size_t list_items_ = 0;
 };
 
-// Appends lines to a file; safe to call from the ORB's dispatch threads.
+// Appends lines to a file (mode 0600); safe to call from the ORB's dispatch threads.
 class CallLog {
  public:
   // Creates or truncates the file; throws std::runtime_error when it cannot.

@@ -1,5 +1,8 @@
 // report_peer: a test-only report server, built with omniORB from the
-// project's own IDL files, that the project's ORB talks to in tests.
+// project's own IDL files, that the project's ORB talks to in tests. The
+// install ships it as bin/tessaran-report-server (bin/tessaran32-report-server
+// for the 32-bit line) with the sample documents, for hosts to try the
+// library against; it names itself in its messages as it was started.
 //
 // README
 // ======
@@ -11,7 +14,8 @@
 //
 //   --ior FILE        where to write the report-server object's IOR (one line).
 //   --home-ior FILE   where to write the EntityHome object's IOR.
-//   --log FILE        the call log (created or truncated).
+//   --log FILE        the call log (created or truncated, mode 0600: it holds
+//                     every call's bytes, logon tokens and passwords included).
 //   --script FILE     the script (below); without one every call gets the defaults.
 //   --documents DIR   answer as the simulated report server (tools/report_sim)
 //                     over the document store in DIR: every two-way text
@@ -20,6 +24,9 @@
 //                     store (operations it does not simulate fail with its "not
 //                     simulated" answer). Faults and delays of the script apply
 //                     as before. The store's format: report_sim/documents/README.md.
+//                     Without --documents and --script, the store installed
+//                     beside the program (../share/tessaran/documents) when
+//                     there is one.
 //   --token-prefix T  with --documents: the simulated server's document tokens
 //                     start with T instead of "T-" (peers that stand in for one
 //                     another must never issue the same token).
@@ -104,8 +111,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -136,12 +145,42 @@ struct Options {
   std::vector<std::string> orb_options;
 };
 
+// The name the program was started under: "report_peer" in the build tree,
+// "tessaran-report-server" (or "tessaran32-report-server") once installed.
+std::string g_program = "report_peer";
+
+void print_usage(std::ostream& out) {
+  out << "usage: " << g_program
+      << " --ior FILE --log FILE [--documents DIR] [--lifetime SECONDS] [--home-ior FILE]\n"
+         "       [--script FILE] [--token-prefix TEXT] [--ready-fd N] [--close-idle] [-ORB<option> VALUE]...\n"
+         "\n"
+         "Serves the simulated report server over IIOP on 127.0.0.1, on a port the system picks.\n"
+         "\n"
+         "  --ior FILE        write the report-server object's reference (IOR) here, one line.\n"
+         "                    A host registers it: TESSARAN_REPORT_SERVERS=<name>=$(cat FILE).\n"
+         "  --log FILE        the call log: one line per call with every parameter's bytes in\n"
+         "                    hex, logon tokens and passwords included. Created (or truncated)\n"
+         "                    readable by its owner only; keep it private and delete it after use.\n"
+         "  --documents DIR   the document store to answer from. Without it the store beside\n"
+         "                    the installed program (../share/tessaran/documents) is used when\n"
+         "                    there is one; otherwise every call gets an empty answer.\n"
+         "  --lifetime S      exit by itself after S seconds (0, the default: run until killed).\n"
+         "                    Use it so that a server started for a try never lingers.\n"
+         "  --home-ior FILE   also write the EntityHome object's reference here.\n"
+         "  --script FILE     scripted answers, faults and delays (for tests).\n"
+         "  --token-prefix T  document tokens start with T instead of \"T-\".\n"
+         "  --ready-fd N      write one byte to descriptor N once the references are written.\n"
+         "  --close-idle      close connections idle for about a second.\n"
+         "  -ORB... VALUE     passed to the ORB (-ORBendPoint is refused).\n"
+         "  --help            this text.\n"
+         "\n"
+         "Exit status: 2 for a bad command line, script or document store, 1 when the ORB fails;\n"
+         "otherwise it runs until it is killed or its --lifetime ends.\n";
+}
+
 [[noreturn]] void usage(const std::string& problem) {
-  std::cerr
-      << "report_peer: " << problem << "\n"
-      << "usage: report_peer --ior FILE --log FILE [--home-ior FILE] [--script FILE] [--documents DIR]\n"
-      << "                   [--token-prefix TEXT] [--ready-fd N] [--close-idle] [--lifetime SECONDS] "
-         "[-ORB<option> VALUE]...\n";
+  std::cerr << g_program << ": " << problem << "\n";
+  print_usage(std::cerr);
   std::exit(2);
 }
 
@@ -160,7 +199,10 @@ Options parse_options(int argc, char** argv) {
       if (i + 1 >= argc) usage("missing value for " + option);
       return argv[++i];
     };
-    if (option == "--ior") {
+    if (option == "--help" || option == "-h") {
+      print_usage(std::cout);
+      std::exit(0);
+    } else if (option == "--ior") {
       options.ior_file = value();
     } else if (option == "--home-ior") {
       options.home_ior_file = value();
@@ -200,7 +242,7 @@ std::unique_ptr<report_peer::Script> load_script(const std::string& path) {
   try {
     return std::make_unique<report_peer::Script>(in);
   } catch (const report_peer::ScriptError& error) {
-    std::cerr << "report_peer: " << path << ": " << error.what() << std::endl;
+    std::cerr << g_program << ": " << path << ": " << error.what() << std::endl;
     std::exit(2);
   }
 }
@@ -216,9 +258,21 @@ std::unique_ptr<report_sim::Server> load_simulator(const std::string& directory,
     if (!token_prefix.empty()) server_options.document_token_prefix = token_prefix;
     return std::make_unique<report_sim::Server>(store, server_options);
   } catch (const report_sim::StoreError& error) {
-    std::cerr << "report_peer: the document store: " << error.what() << std::endl;
+    std::cerr << g_program << ": the document store: " << error.what() << std::endl;
     std::exit(2);
   }
+}
+
+// The installed document store: share/tessaran/documents beside the bin/
+// folder the program runs from, found from the program's own location so
+// that the installed tree can move. Empty when there is none (the build
+// tree, or a program copied elsewhere).
+std::string installed_documents_directory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string();
+  const std::filesystem::path store = program.parent_path().parent_path() / "share" / "tessaran" / "documents";
+  return std::filesystem::is_directory(store, error) ? store.string() : std::string();
 }
 
 // Writes the file aside and renames it, so a reader never sees part of it.
@@ -235,7 +289,17 @@ void write_whole_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = parse_options(argc, argv);
+  if (argc > 0 && argv[0] != nullptr && *argv[0] != '\0') {
+    g_program = std::filesystem::path(argv[0]).filename().string();
+  }
+  Options options = parse_options(argc, argv);
+  if (options.documents_directory.empty() && options.script_file.empty()) {
+    options.documents_directory = installed_documents_directory();
+    if (options.documents_directory.empty()) {
+      std::cerr << g_program << ": no --documents DIR given and no installed document store "
+                << "(../share/tessaran/documents beside the program): every call gets an empty answer\n";
+    }
+  }
   std::unique_ptr<report_peer::Script> script = load_script(options.script_file);
   std::unique_ptr<report_sim::Server> simulator =
       load_simulator(options.documents_directory, options.token_prefix);
@@ -283,17 +347,17 @@ int main(int argc, char** argv) {
     write_whole_file(options.ior_file, report_server_ior.in());
     if (options.ready_fd >= 0) {
       const char ready = 'r';
-      if (write(options.ready_fd, &ready, 1) != 1) std::perror("report_peer: --ready-fd");
+      if (write(options.ready_fd, &ready, 1) != 1) std::perror((g_program + ": --ready-fd").c_str());
       close(options.ready_fd);
     }
 
     orb->run();
     orb->destroy();
   } catch (const CORBA::Exception& error) {
-    std::cerr << "report_peer: ORB failure: " << error._name() << std::endl;
+    std::cerr << g_program << ": ORB failure: " << error._name() << std::endl;
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << "report_peer: " << error.what() << std::endl;
+    std::cerr << g_program << ": " << error.what() << std::endl;
     return 1;
   }
   return 0;

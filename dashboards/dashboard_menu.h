@@ -6,8 +6,8 @@
 // entries (the dashboards), their MENU entries and the MENUs' SUBMENU entries.
 // Every entry is one repository object of the kind
 // "LumoraEnterprise.LQDashboardPage".
-#ifndef TESSARAN_DASHBOARD_MENU_H
-#define TESSARAN_DASHBOARD_MENU_H
+#ifndef TESSARAN_DASHBOARDS_DASHBOARD_MENU_H
+#define TESSARAN_DASHBOARDS_DASHBOARD_MENU_H
 
 #include <cstddef>
 #include <cstdint>
@@ -183,4 +183,4 @@ bool makeDashboardPageName(zq_utf8string& name);
 // The text of a "$MSG_key$" name from the manager's resources.
 bool resolveMessageName(CCorporateDashboardHelperMgr* manager, const zq_utf8string& name, zq_utf8string& text);
 
-#endif  // TESSARAN_DASHBOARD_MENU_H
+#endif  // TESSARAN_DASHBOARDS_DASHBOARD_MENU_H

@@ -10,8 +10,8 @@
 // lookups, write for changes. No other named lock is taken while it is held
 // and it is never taken twice by one thread. Repository queries of a reload
 // run outside it, except in reloadCache, whose caller holds it.
-#ifndef TESSARAN_DASHBOARD_MANAGER_H
-#define TESSARAN_DASHBOARD_MANAGER_H
+#ifndef TESSARAN_DASHBOARDS_DASHBOARD_MANAGER_H
+#define TESSARAN_DASHBOARDS_DASHBOARD_MANAGER_H
 
 #include <atomic>
 #include <condition_variable>
@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tessaran/dashboard_menu.h"
+#include "dashboards/dashboard_menu.h"
 
 class CCorporateDashboardHelperMgr {
  public:
@@ -118,4 +118,4 @@ class CCorporateDashboardHelperMgr {
   std::atomic<int32_t> refreshPeriod_{0};
 };
 
-#endif  // TESSARAN_DASHBOARD_MANAGER_H
+#endif  // TESSARAN_DASHBOARDS_DASHBOARD_MANAGER_H
