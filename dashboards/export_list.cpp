@@ -1,7 +1,8 @@
 // Export-list files: written below the server's application folder, in
 // "exportlist/<subfolder>/<name>". The bytes go to a temporary file of the
-// same folder first; only a complete file is then moved to its name, so a
-// failed write never leaves a half-written or emptied export list behind.
+// same folder first; only a complete file then gets its name (moved onto a
+// given name, linked to a free numbered one), so a reader never sees a
+// half-written or empty export list and a failed write leaves none behind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,16 +79,18 @@ bool WriteTemporary(int folder, const unsigned char* bytes, std::size_t length, 
   return false;
 }
 
-// Takes the first free "exportlist_<n>" by creating it exclusively (the probe
-// is closed at once); the name on success, false when all are taken.
-bool ReserveNumberedName(int folder, std::string& name) {
+enum class Published { Done, AllTaken, Failed };
+
+// Gives the complete file `temporary` the first free "exportlist_<n>": a
+// hard link fails on a name that exists (of any kind), so a taken number is
+// never replaced, and the file appears under its number whole.
+Published PublishNumbered(int folder, const std::string& temporary) {
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    name = std::string(kExportFolder) + "_" + std::to_string(n);
-    Fd probe(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (probe.valid()) return true;
-    if (errno != EEXIST) return false;
+    const std::string name = std::string(kExportFolder) + "_" + std::to_string(n);
+    if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) return Published::Done;
+    if (errno != EEXIST) return Published::Failed;
   }
-  return false;
+  return Published::AllTaken;
 }
 
 }  // namespace
@@ -118,14 +121,22 @@ bool OVStorageMgr::WriteExportListFile(const unsigned char* name, const unsigned
   if (!WriteTemporary(folder.get(), bytes, data.length(), temporary)) {
     return Refuse("cannot write the export list");
   }
-  std::string target = fileName.str();
-  if (target.empty() && !ReserveNumberedName(folder.get(), target)) {
+  if (fileName.empty()) {
+    const Published published = PublishNumbered(folder.get(), temporary);
+    // The file now has its number (or nothing); the temporary name goes.
     ::unlinkat(folder.get(), temporary.c_str(), 0);
-    return Refuse("no free numbered export-list name is left");
+    switch (published) {
+      case Published::Done:
+        return true;
+      case Published::AllTaken:
+        return Refuse("no free numbered export-list name is left");
+      case Published::Failed:
+        break;
+    }
+    return Refuse("cannot give the export list a numbered name");
   }
-  if (::renameat(folder.get(), temporary.c_str(), folder.get(), target.c_str()) != 0) {
+  if (::renameat(folder.get(), temporary.c_str(), folder.get(), fileName.c_str()) != 0) {
     ::unlinkat(folder.get(), temporary.c_str(), 0);
-    if (fileName.empty()) ::unlinkat(folder.get(), target.c_str(), 0);
     return Refuse("cannot move the export list to its name");
   }
   return true;

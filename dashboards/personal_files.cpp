@@ -22,10 +22,16 @@ constexpr char kOpenFailed[] = "get parentID  failed in OVStorageMgr::OpenReadMy
 
 const char* Text(const unsigned char* text) { return text == nullptr ? "" : reinterpret_cast<const char*>(text); }
 
+using Lookup = dashboards::Read;  // the outcome of a look-up (see storage_internal.h)
+
 // Logs `context` with the SDK's description (the caller sees no text).
 bool Fail(const char* context) {
   zq_utf8string err;
   return NXSession::HandleError(context, err);
+}
+Lookup Failed(const char* context) {
+  Fail(context);
+  return Lookup::Failed;
 }
 
 // The query's object kind condition.
@@ -62,8 +68,8 @@ bool OVStorageMgr::InternalImpl::actsFor(NXSession* session, const unsigned char
   return false;
 }
 
-bool OVStorageMgr::InternalImpl::getUserFolder(const char* userName, ISInfoObject** folder) {
-  if (infoStore == nullptr || folder == nullptr) return false;
+Lookup OVStorageMgr::InternalImpl::getUserFolder(const char* userName, ISInfoObject** folder) {
+  if (infoStore == nullptr || folder == nullptr) return Lookup::Absent;
   const zq_utf8string query = zq_utf8string("select SI_NAME, SI_PARENTID, SI_ID from ci_infoobjects where SI_PARENTID=") +
                               std::to_string(kPersonalFoldersParent) + " and SI_NAME=" +
                               dashboards::Quoted(zq_utf8string(userName == nullptr ? "" : userName));
@@ -71,29 +77,30 @@ bool OVStorageMgr::InternalImpl::getUserFolder(const char* userName, ISInfoObjec
   LONG count = 0;
   switch (RunQuery(infoStore, query, found, count)) {
     case Step::QueryFailed:
-      return Fail("query infostore failed in OVStorageMgr::InternalImpl::getUserFolder");
+      return Failed("query infostore failed in OVStorageMgr::InternalImpl::getUserFolder");
     case Step::CountFailed:
-      return Fail("get info object count failed in OVStorageMgr::InternalImpl::getUserFolder()");
+      return Failed("get info object count failed in OVStorageMgr::InternalImpl::getUserFolder()");
     case Step::Ok:
       break;
   }
-  if (count == 0) return false;
+  if (count == 0) return Lookup::Absent;
   if (FAILED(found->get_Item(CComVariant(int32_t{1}), folder)) || *folder == nullptr) {
-    return Fail("get info object item failed inOVStorageMgr::InternalImpl::getUserFolder()");
+    return Failed("get info object item failed inOVStorageMgr::InternalImpl::getUserFolder()");
   }
-  return true;
+  return Lookup::Present;
 }
 
-bool OVStorageMgr::InternalImpl::getFile(const unsigned char* title, const unsigned char* fileName,
-                                         const unsigned char* categoryIds, ISInfoObject* folder,
-                                         ISInfoObject** object, bool create, int32_t folderId, bool listMode,
-                                         std::vector<zq_utf8string>* titles, std::vector<zq_utf8string>* fileNames,
-                                         std::vector<zq_utf8string>* ids, NXSession* session) {
-  if (infoStore == nullptr || object == nullptr) return false;
-  if (folder == nullptr && folderId == 0) return false;
+Lookup OVStorageMgr::InternalImpl::getFile(const unsigned char* title, const unsigned char* fileName,
+                                           const unsigned char* categoryIds, ISInfoObject* folder,
+                                           ISInfoObject** object, bool create, int32_t folderId,
+                                           bool listMode, std::vector<zq_utf8string>* titles,
+                                           std::vector<zq_utf8string>* fileNames,
+                                           std::vector<zq_utf8string>* ids, NXSession* session) {
+  if (infoStore == nullptr || object == nullptr) return Lookup::Absent;
+  if (folder == nullptr && folderId == 0) return Lookup::Absent;
   int32_t parent = folderId;
   if (folder != nullptr && FAILED(dashboards::ObjectId(folder, parent))) {
-    return Fail("get info object ID failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get info object ID failed in OVStorageMgr::InternalImpl::getFile()");
   }
   const zq_utf8string name(Text(fileName));
   const bool listing = listMode && name == kMyMenu;
@@ -107,9 +114,9 @@ bool OVStorageMgr::InternalImpl::getFile(const unsigned char* title, const unsig
   LONG count = 0;
   switch (RunQuery(infoStore, query, found, count)) {
     case Step::QueryFailed:
-      return Fail("query infostore failed in OVStorageMgr::InternalImpl::getFile()");
+      return Failed("query infostore failed in OVStorageMgr::InternalImpl::getFile()");
     case Step::CountFailed:
-      return Fail("get info object count failed in OVStorageMgr::InternalImpl::getFile()");
+      return Failed("get info object count failed in OVStorageMgr::InternalImpl::getFile()");
     case Step::Ok:
       break;
   }
@@ -118,14 +125,14 @@ bool OVStorageMgr::InternalImpl::getFile(const unsigned char* title, const unsig
     for (LONG i = 1; i <= count; ++i) {
       CComPtr<ISInfoObject> item;
       if (FAILED(found->get_Item(CComVariant(int32_t(i)), &item)) || item == nullptr) {
-        return Fail("get info object item failed in OVStorageMgr::InternalImpl::getFile()");
+        return Failed("get info object item failed in OVStorageMgr::InternalImpl::getFile()");
       }
       zq_utf8string alias, itemTitle, id;
       if (!PropertyText(item, "SI_ALIASNAME", alias)) {
-        return Fail("get info object SI_ALIASNAME failed in OVStorageMgr::InternalImpl::getFile()");
+        return Failed("get info object SI_ALIASNAME failed in OVStorageMgr::InternalImpl::getFile()");
       }
       if (!PropertyText(item, "SI_NAME", itemTitle) || !PropertyText(item, "SI_ID", id)) {
-        return Fail("get info object SI_NAME failed in OVStorageMgr::InternalImpl::getFile()");
+        return Failed("get info object SI_NAME failed in OVStorageMgr::InternalImpl::getFile()");
       }
       if (alias == kMyMenu) {
         if (*object != nullptr) (*object)->Release();
@@ -136,81 +143,87 @@ bool OVStorageMgr::InternalImpl::getFile(const unsigned char* title, const unsig
       if (fileNames != nullptr) fileNames->push_back(alias);
       if (ids != nullptr) ids->push_back(id);
     }
-    return true;
+    return Lookup::Present;
   }
   if (count > 0) {
     if (FAILED(found->get_Item(CComVariant(int32_t{1}), object)) || *object == nullptr) {
-      return Fail("get info object item failed in OVStorageMgr::InternalImpl::getFile()");
+      return Failed("get info object item failed in OVStorageMgr::InternalImpl::getFile()");
     }
-    return true;
+    return Lookup::Present;
   }
-  if (!create || session == nullptr || session->GetInfoStore() == nullptr) return false;
+  if (!create || session == nullptr || session->GetInfoStore() == nullptr) return Lookup::Absent;
 
   // A new file, made and committed through the calling session's own store so
   // the user's own rights decide whether it may be created.
   ISInfoStore* store = session->GetInfoStore();
   CComPtr<ISInfoObjects> collection;
   if (FAILED(store->NewInfoObjectCollection(&collection)) || collection == nullptr) {
-    return Fail("create new info object collection failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("create new info object collection failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISPluginMgr> plugins;
   if (FAILED(store->get_PluginMgr(&plugins)) || plugins == nullptr) {
-    return Fail("get plug in manager failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get plug in manager failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISPluginInfo> plugin;
   if (FAILED(plugins->get_PluginInfo(CComVariant(fileProgID.c_str()), &plugin)) || plugin == nullptr) {
-    return Fail("get plug in info failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get plug in info failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISInfoObject> created;
   if (FAILED(collection->Add(plugin, &created)) || created == nullptr) {
-    return Fail("Add info object to info collection failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("Add info object to info collection failed in OVStorageMgr::InternalImpl::getFile()");
   }
   const zq_utf8string titleText(Text(title));
   if (FAILED(created->put_Title(dashboards::Wide(titleText.empty() ? name : titleText))) ||
       FAILED(created->SetPropertyValue(CComBSTR("SI_ALIASNAME"), CComVariant(dashboards::Wide(name))))) {
-    return Fail("get SI_NAME property failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get SI_NAME property failed in OVStorageMgr::InternalImpl::getFile()");
   }
-  if (FAILED(created->put_ParentID(parent))) return Fail("get parent ID failed in OVStorageMgr::InternalImpl::getFile()");
+  if (FAILED(created->put_ParentID(parent))) {
+    return Failed("get parent ID failed in OVStorageMgr::InternalImpl::getFile()");
+  }
   if (FAILED(created->SetPropertyValue(CComBSTR("SI_TYPE"), CComVariant(kFileType)))) {
-    return Fail("put dashboard type failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("put dashboard type failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISProperties> bag;
   if (FAILED(created->get_Properties(&bag)) || bag == nullptr) {
-    return Fail("get properties failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get properties failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISProperty> pathProperty;
   if (FAILED(bag->Add(CComBSTR(WP_SI_PATH), CComVariant(""), dashboards::kBagFlag, &pathProperty)) ||
       pathProperty == nullptr) {
-    return Fail("put dashboard SI_PATH failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("put dashboard SI_PATH failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISProperties> path;
   if (FAILED(pathProperty->get_Properties(&path)) || path == nullptr) {
-    return Fail("get Properties failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("get Properties failed in OVStorageMgr::InternalImpl::getFile()");
   }
   CComPtr<ISProperty> folders;
   if (FAILED(path->Add(CComBSTR(WP_SI_NUM_FOLDERS_W), CComVariant(int32_t{0}), 0, &folders))) {
-    return Fail("put dashboard SI_NUM_FOLDERS failed in OVStorageMgr::InternalImpl::getFile()");
+    return Failed("put dashboard SI_NUM_FOLDERS failed in OVStorageMgr::InternalImpl::getFile()");
   }
-  if (FAILED(store->Commit(collection))) return Fail("Commit failed in OVStorageMgr::InternalImpl::getFile()");
+  if (FAILED(store->Commit(collection))) {
+    return Failed("Commit failed in OVStorageMgr::InternalImpl::getFile()");
+  }
   *object = created.Detach();
 
   const zq_utf8string categories(Text(categoryIds));
   if (!categories.empty()) {
     zq_utf8string err;
     CComPtr<ISInfoObjects> found;
-    if (session->_getCategoryByIDList(categories, &found, err)) {
-      return session->_addDocumentToCategories(RepoTypePersonal, found, *object, err);
+    if (session->_getCategoryByIDList(categories, &found, err) &&
+        !session->_addDocumentToCategories(RepoTypePersonal, found, *object, err)) {
+      return Lookup::Failed;
     }
   }
-  return true;
+  return Lookup::Present;
 }
 
-bool OVStorageMgr::InternalImpl::isObjectExist(const char* userName, const char* title) {
+Lookup OVStorageMgr::InternalImpl::isObjectExist(const char* userName, const char* title) {
   CComPtr<ISInfoObject> folder;
-  if (!getUserFolder(userName, &folder)) return false;
+  const Lookup personal = getUserFolder(userName, &folder);
+  if (personal != Lookup::Present) return personal;
   int32_t id = 0;
   if (FAILED(dashboards::ObjectId(folder, id))) {
-    return Fail("get info object ID failed in OVStorageMgr::InternalImpl::isObjectExist()");
+    return Failed("get info object ID failed in OVStorageMgr::InternalImpl::isObjectExist()");
   }
   const zq_utf8string query = zq_utf8string("select SI_NAME, SI_ID from ci_infoobjects where SI_TYPE = 2 and SI_ANCESTOR=") +
                               std::to_string(id) + " and SI_NAME=" + dashboards::Quoted(zq_utf8string(title)) +
@@ -219,20 +232,26 @@ bool OVStorageMgr::InternalImpl::isObjectExist(const char* userName, const char*
   LONG count = 0;
   switch (RunQuery(infoStore, query, found, count)) {
     case Step::QueryFailed:
-      return Fail("query infostore failed in OVStorageMgr::InternalImpl::isObjectExist()");
+      return Failed("query infostore failed in OVStorageMgr::InternalImpl::isObjectExist()");
     case Step::CountFailed:
-      return Fail("get info object count failed in OVStorageMgr::InternalImpl::isObjectExist()");
+      return Failed("get info object count failed in OVStorageMgr::InternalImpl::isObjectExist()");
     case Step::Ok:
       break;
   }
-  return count > 0;
+  return count > 0 ? Lookup::Present : Lookup::Absent;
 }
 
 bool OVStorageMgr::InternalImpl::changePageName(const char* userName, const unsigned char* oldName,
                                                 const unsigned char* newName) {
   CComPtr<ISInfoObject> folder;
-  if (!getUserFolder(userName, &folder)) return true;
-  if (folder == nullptr) return false;
+  switch (getUserFolder(userName, &folder)) {
+    case Lookup::Absent:
+      return true;  // nothing to rename
+    case Lookup::Failed:
+      return false;
+    case Lookup::Present:
+      break;
+  }
   int32_t id = 0;
   if (FAILED(dashboards::ObjectId(folder, id))) {
     return Fail("get info object ID failed in OVStorageMgr::InternalImpl::changePageName()");
@@ -264,21 +283,42 @@ bool OVStorageMgr::InternalImpl::changePageName(const char* userName, const unsi
 
 bool OVStorageMgr::InternalImpl::isOwnFolder(NXSession* session, int32_t folderId) {
   if (session == nullptr) return true;
+  constexpr char kCaption[] = "OVStorageMgr::OpenWrite";
   zq_utf8string user;
   zq_utf8string err;
-  CComPtr<ISInfoObject> folder;
-  int32_t personal = 0;
-  if (!session->GetUserNameW(user, err) || !getUserFolder(user.c_str(), &folder) ||
-      FAILED(dashboards::ObjectId(folder, personal))) {
+  if (!session->GetUserNameW(user, err)) {
+    PXLogError(dashboards::kLog, kCaption, "%s", "refused: the session's user name cannot be read");
     return false;
+  }
+  CComPtr<ISInfoObject> folder;
+  switch (getUserFolder(user.c_str(), &folder)) {
+    case Lookup::Absent:
+      PXLogError(dashboards::kLog, kCaption, "%s",
+                 "refused: the session's user has no personal folder, so no folder given by id is its own");
+      return false;
+    case Lookup::Failed:
+      return false;
+    case Lookup::Present:
+      break;
+  }
+  int32_t personal = 0;
+  if (FAILED(dashboards::ObjectId(folder, personal))) {
+    return Fail("get info object ID failed in OVStorageMgr::InternalImpl::isOwnFolder()");
   }
   if (folderId == personal) return true;
   const zq_utf8string query = zq_utf8string("select SI_ID from ci_infoobjects where SI_ID=") +
                               std::to_string(folderId) + " and SI_ANCESTOR=" + std::to_string(personal);
   CComPtr<ISInfoObjects> found;
   LONG count = 0;
-  if (RunQuery(infoStore, query, found, count) == Step::Ok && count > 0) return true;
-  PXLogError(dashboards::kLog, "OVStorageMgr::OpenWrite", "%s",
+  switch (RunQuery(infoStore, query, found, count)) {
+    case Step::QueryFailed:
+    case Step::CountFailed:
+      return Fail("query infostore failed in OVStorageMgr::InternalImpl::isOwnFolder()");
+    case Step::Ok:
+      break;
+  }
+  if (count > 0) return true;
+  PXLogError(dashboards::kLog, kCaption, "%s",
              "refused: the folder is not in the session's own personal folder");
   return false;
 }
@@ -304,10 +344,10 @@ void OVStorageMgr::OpenRead(zq_file& file, const unsigned char* userName, const 
                             const unsigned char* fileName, NXSession* session) {
   if (file.object != nullptr || !InternalImpl::actsFor(session, userName, "OVStorageMgr::OpenRead")) return;
   CComPtr<ISInfoObject> folder;
-  if (!impl->getUserFolder(Text(userName), &folder)) return;
+  if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return;
   CComPtr<ISInfoObject> object;
-  if (!impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr,
-                     session) ||
+  if (impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr,
+                    session) != Lookup::Present ||
       object == nullptr) {
     return;
   }
@@ -320,10 +360,10 @@ void OVStorageMgr::OpenReadMyMenu(zq_file& file, const unsigned char* userName, 
                                   NXSession* session) {
   if (file.object != nullptr || !InternalImpl::actsFor(session, userName, "OVStorageMgr::OpenReadMyMenu")) return;
   CComPtr<ISInfoObject> folder;
-  if (!impl->getUserFolder(Text(userName), &folder)) return;
+  if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return;
   CComPtr<ISInfoObject> object;
-  if (!impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, true, &titles, &fileNames, &ids,
-                     session) ||
+  if (impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, true, &titles, &fileNames, &ids,
+                    session) != Lookup::Present ||
       object == nullptr) {
     return;
   }
@@ -337,13 +377,13 @@ void OVStorageMgr::OpenWrite(zq_file& file, const unsigned char* title, const un
   CComPtr<ISInfoObject> folder;
   if (folderId == 0) {
     if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::OpenWrite")) return;
-    if (!impl->getUserFolder(Text(userName), &folder)) return;
+    if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return;
   } else if (!impl->isOwnFolder(session, static_cast<int32_t>(folderId))) {
     return;
   }
   CComPtr<ISInfoObject> object;
-  if (!impl->getFile(title, fileName, categoryIds, folder, &object, true, static_cast<int32_t>(folderId), false,
-                     nullptr, nullptr, nullptr, session) ||
+  if (impl->getFile(title, fileName, categoryIds, folder, &object, true, static_cast<int32_t>(folderId),
+                    false, nullptr, nullptr, nullptr, session) != Lookup::Present ||
       object == nullptr) {
     return;
   }
@@ -354,10 +394,10 @@ unsigned long OVStorageMgr::IsFileExist(const unsigned char* userName, const uns
                                         NXSession* session) {
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::IsFileExist")) return 0;
   CComPtr<ISInfoObject> folder;
-  if (!impl->getUserFolder(Text(userName), &folder)) return 0;
+  if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return 0;
   CComPtr<ISInfoObject> object;
-  return impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr,
-                       session) &&
+  return impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr,
+                       nullptr, session) == Lookup::Present &&
                  object != nullptr
              ? 1
              : 0;
@@ -366,10 +406,10 @@ unsigned long OVStorageMgr::IsFileExist(const unsigned char* userName, const uns
 void OVStorageMgr::RemoveFile(const unsigned char* userName, const unsigned char* fileName, NXSession* session) {
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::RemoveFile")) return;
   CComPtr<ISInfoObject> folder;
-  if (!impl->getUserFolder(Text(userName), &folder)) return;
+  if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return;
   CComPtr<ISInfoObject> object;
-  if (!impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr,
-                     session) ||
+  if (impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr,
+                    session) != Lookup::Present ||
       object == nullptr) {
     return;
   }
@@ -388,25 +428,38 @@ void OVStorageMgr::RemoveFile(const unsigned char* userName, const unsigned char
 zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, const unsigned char* base,
                                              const unsigned char* extension, zq_utf8string& title,
                                              NXSession* session) {
+  // A number (or title) is free only when a check shows it free: a check
+  // that is refused or fails counts it as taken. No name is given when no
+  // number is shown free, since a numbered name could then open an existing
+  // file and a save under it would replace that file.
+  if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::GetMyNewPageName")) return zq_utf8string();
+  if (impl->infoStore == nullptr) return zq_utf8string();  // nothing can be checked
+  const char* user = Text(userName);
+  CComPtr<ISInfoObject> folder;
+  const Lookup personal = impl->getUserFolder(user, &folder);
+  if (personal == Lookup::Failed) return zq_utf8string();
   const zq_utf8string stem(Text(base));
   const zq_utf8string ext(Text(extension));
-  // When every number is taken no name is given: any numbered name would
-  // open an existing file, and a save under it would replace that file.
   zq_utf8string result;
   for (int n = 0; n < kMaxNumbers; ++n) {
     const zq_utf8string numbered = stem + std::to_string(n);
     const zq_utf8string candidate = numbered + ext;
-    if (IsFileExist(userName, candidate.utf8(), session) == 0) {
+    Lookup file = Lookup::Absent;  // a user without a personal folder has no files
+    if (personal == Lookup::Present) {
+      CComPtr<ISInfoObject> object;
+      file = impl->getFile(nullptr, candidate.utf8(), nullptr, folder, &object, false, 0, false, nullptr,
+                           nullptr, nullptr, session);
+    }
+    if (file == Lookup::Absent) {
       result = numbered;
       break;
     }
   }
-  if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::GetMyNewPageName")) return result;
-  if (impl->isObjectExist(Text(userName), title.c_str())) {
+  if (impl->isObjectExist(user, title.c_str()) != Lookup::Absent) {
     const zq_utf8string taken = title;
     for (int m = 0; m < kMaxNumbers; ++m) {
       const zq_utf8string candidate = taken + std::to_string(m);
-      if (!impl->isObjectExist(Text(userName), candidate.c_str())) {
+      if (impl->isObjectExist(user, candidate.c_str()) == Lookup::Absent) {
         title = candidate;
         break;
       }
@@ -460,13 +513,19 @@ unsigned long OVStorageMgr::Write(zq_file& file, const OBFixSeq<unsigned char>& 
 unsigned long OVStorageMgr::Close(zq_file& file) {
   if (file.object == nullptr) return 1;
   if (!file.readOnly) {
+    if (impl->infoStore == nullptr) {
+      // No commit is tried, so there is no commit failure to report.
+      PXLogError(dashboards::kLog, "OVStorageMgr::Close", "%s",
+                 "nothing was committed: this storage manager has no info store (Init did not succeed)");
+      return 0;
+    }
     zq_utf8string err;
     CComPtr<ISInfoObjects> holder;
     if (FAILED(file.object->get_ParentInfoObjects(&holder)) || holder == nullptr) {
       NXSession::HandleError("get ParentInfoObjects failed in OVStorageMgr::Close()", err);
       return 0;
     }
-    if (impl->infoStore == nullptr || FAILED(impl->infoStore->Commit(holder))) {
+    if (FAILED(impl->infoStore->Commit(holder))) {
       NXSession::HandleError("Commit failed in OVStorageMgr::Close()", err);
       return 0;
     }

@@ -32,8 +32,19 @@ bool ConfigFileExists(const zq_utf8string& name) {
 }  // namespace
 
 bool OVStorageMgr::InternalImpl::init() {
+  constexpr char kCaption[] = "OVStorageMgr::Init";
   NXSession* supervisor = NXSession::GetSupervisorSession();
-  if (supervisor == nullptr) return false;
+  if (supervisor == nullptr) {
+    PXLogError(dashboards::kLog, kCaption, "%s", "there is no supervisor session; storage is not available");
+    return false;
+  }
+  // The supervisor session is kept even when its logon failed; without its
+  // store every repository member would fail later with no reason given.
+  if (supervisor->GetInfoStore() == nullptr) {
+    PXLogError(dashboards::kLog, kCaption, "%s",
+               "the supervisor session has no info store (its logon failed); storage is not available");
+    return false;
+  }
   infoStore = supervisor->GetInfoStore();
   CComPtr<ISEnterpriseSession> enterprise;
   supervisor->GetEnterpriseSession(&enterprise);

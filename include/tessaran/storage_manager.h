@@ -48,7 +48,8 @@ class TESSARAN_API OVStorageMgr {
   OVStorageMgr& operator=(const OVStorageMgr&) = delete;
 
   // Binds to the supervisor session and loads the dashboard page cache.
-  // False without a supervisor session.
+  // False, with a record saying why, without a supervisor session or when the
+  // supervisor holds no info store (its logon failed).
   bool Init();
 
   // ---- Dashboards and configuration ----------------------------------------
@@ -97,9 +98,11 @@ class TESSARAN_API OVStorageMgr {
                  long folderId, NXSession* session);
   unsigned long IsFileExist(const unsigned char* userName, const unsigned char* fileName, NXSession* session);
   void RemoveFile(const unsigned char* userName, const unsigned char* fileName, NXSession* session);
-  // base + the first free number from 0 to 999 (without the extension); ""
-  // when all are taken. `title` becomes title + the first free number when
-  // it is taken (and stays as it was when all are taken).
+  // base + the first number from 0 to 999 shown free (without the
+  // extension). A check that is refused (another user's name with a session)
+  // or fails counts the number as taken; "" when no number is shown free.
+  // `title` becomes title + the first number shown free when the title is not
+  // shown free (and stays as it was when none is).
   zq_utf8string GetMyNewPageName(const unsigned char* userName, const unsigned char* base,
                                  const unsigned char* extension, zq_utf8string& title, NXSession* session);
   bool ChangePageName(const unsigned char* userName, const unsigned char* oldName, const unsigned char* newName);
@@ -110,7 +113,8 @@ class TESSARAN_API OVStorageMgr {
   // NUL byte or text that is not UTF-8 is refused whole).
   unsigned long Write(zq_file& file, const OBFixSeq<unsigned char>& data);
   // Commits a file opened for writing, then releases it. 0 when the commit
-  // failed (the handle keeps its object and the repository its last commit).
+  // failed or this manager was never initialised (the handle keeps its object
+  // and the repository its last commit).
   unsigned long Close(zq_file& file);
 
  private:

@@ -1,8 +1,12 @@
 // Export-list files on the server's disk: names, numbered names, bytes kept
-// whole, hostile names and subfolders refused, concurrent writers.
+// whole (also as a watching reader sees them), hostile names and subfolders
+// refused, concurrent writers.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,6 +40,76 @@ std::set<std::string> FilesBelow(const std::string& dir) {
     if (it->is_regular_file()) files.insert(fs::relative(it->path(), dir).string());
   }
   return files;
+}
+
+// What happens to the names of one folder, as the kernel reports it to a
+// watcher: every creation, move onto, write to and close after writing, per
+// name, in order.
+class FolderEvents {
+ public:
+  explicit FolderEvents(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 &&
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderEvents() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderEvents(const FolderEvents&) = delete;
+  FolderEvents& operator=(const FolderEvents&) = delete;
+
+  bool watching() const { return fd_ >= 0; }
+
+  // The events queued so far (each is queued by the call that caused it).
+  std::map<std::string, std::vector<std::string>> drain() {
+    std::map<std::string, std::vector<std::string>> seen;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) seen[event->name].push_back(Kind(event->mask));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return seen;
+  }
+
+ private:
+  static std::string Kind(uint32_t mask) {
+    if (mask & IN_CREATE) return "created";
+    if (mask & IN_MOVED_TO) return "moved onto";
+    if (mask & IN_MODIFY) return "written";
+    return "closed after writing";
+  }
+  int fd_;
+};
+
+TEST(ExportList, AWatchingReaderSeesEachFileWholeFromTheMomentItsNameAppears) {
+  ServerFolder server;
+  const std::string folder = server.exportFolder("watched");
+  ServerFolder::write(folder + "/list.txt", "old");
+  FolderEvents events(folder);
+  ASSERT_TRUE(events.watching());
+
+  ASSERT_TRUE(Write("", "watched", "first"));
+  ASSERT_TRUE(Write("", "watched", "second"));
+  ASSERT_TRUE(Write("list.txt", "watched", "replaced"));
+
+  // One event per published name: the moment it appears with its whole
+  // content. Nothing is written to or moved onto it afterwards.
+  std::map<std::string, std::vector<std::string>> seen = events.drain();
+  for (const std::string name : {"exportlist_1", "exportlist_2", "list.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(seen[name].size(), 1u) << ::testing::PrintToString(seen[name]);
+  }
+  EXPECT_EQ(ServerFolder::read(folder + "/exportlist_1"), "first");
+  EXPECT_EQ(ServerFolder::read(folder + "/exportlist_2"), "second");
+  EXPECT_EQ(ServerFolder::read(folder + "/list.txt"), "replaced");
+  EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"list.txt", "exportlist_1", "exportlist_2"}));
 }
 
 TEST(ExportList, NamedAndNumberedFilesHoldEveryByte) {

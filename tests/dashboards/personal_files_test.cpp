@@ -217,6 +217,35 @@ TEST(PersonalFiles, NewPageNamesAndTitlesTakeTheFirstFreeNumber) {
   EXPECT_EQ(carolTitle.str(), "Sales");
 }
 
+TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
+  // A number (or title) counts as free only when a check shows it free: a
+  // refused or failed check counts it as taken.
+  struct Case {
+    std::string label;
+    std::string user;          // the name the host passes, with alice's session
+    std::string failingQuery;  // one query text that fails ("" for none)
+    int failures;              // how many times (-1: every time)
+    std::string name, title;   // expected
+  };
+  const std::vector<Case> cases = {
+      {"another user's name is refused", "carol", "", 0, "", "Sales"},
+      {"the personal folder cannot be looked up", "alice", "SI_PARENTID=18", -1, "", "Sales"},
+      {"one file check fails", "alice", "SI_ALIASNAME='page0.xml'", 1, "page1", "Sales"},
+      {"every file check fails", "alice", "SI_ALIASNAME=", -1, "", "Sales"},
+      {"the title check fails once", "alice", "SI_NAME='Sales'", 1, "page0", "Sales0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FilesWorld w;
+    ASSERT_TRUE(w.save("carol", w.carol.get(), "page0.xml", "carol's", "Carol's page"));
+    if (!c.failingQuery.empty()) FailOn(w.base.repo, "ISInfoStore::Query", c.failingQuery, 0, c.failures);
+    zq_utf8string title = "Sales";
+    EXPECT_EQ(w.storage.GetMyNewPageName(U(c.user), U("page"), U(".xml"), title, w.alice.get()).str(),
+              c.name);
+    EXPECT_EQ(title.str(), c.title);
+  }
+}
+
 TEST(PersonalFiles, QuotesInUserFileAndKindNamesMakeWellFormedQueries) {
   FilesWorld w("LumoraEnterprise.O'File");
   ASSERT_TRUE(w.save("o'brien", w.obrienSession.get(), "it's.xml", "quoted", "Bob's"));
@@ -322,6 +351,60 @@ TEST(PersonalFiles, CopiedHandlesHoldTheirOwnReference) {
   EXPECT_TRUE(second.is_open());
 }
 
+TEST(PersonalFiles, ClosingAWrittenFileThroughAManagerWithoutInitSaysWhy) {
+  FilesWorld w;
+  zq_file file;
+  w.storage.OpenWrite(file, U(""), U(""), U("alice"), U("elsewhere.xml"), 0, 0, w.alice.get());
+  ASSERT_TRUE(file.is_open());
+  ASSERT_EQ(w.storage.Write(file, Bytes("text")), 4u);
+
+  // No commit was tried, so no commit failure (with whatever error the
+  // thread holds) is reported: the record names the missing start-up.
+  OVStorageMgr fresh;
+  lqtools::test::LogCapture capture;
+  EXPECT_EQ(fresh.Close(file), 0u);
+  EXPECT_TRUE(file.is_open());
+  const std::vector<lqtools::LogRecord> records = capture.records();
+  ASSERT_EQ(records.size(), 1u) << ::testing::PrintToString(session_testing::Records(capture));
+  EXPECT_EQ(records[0].caption, "OVStorageMgr::Close");
+  EXPECT_NE(records[0].text.find("Init"), std::string::npos) << records[0].text;
+}
+
+TEST(PersonalFiles, AFolderGivenByIdIsRefusedWithAReasonWhenTheUserHasNoPersonalFolder) {
+  FilesWorld w;
+  const int32_t shared = w.base.builder.folder("Shared");
+  w.base.repo->erase(w.base.alice.favorites);
+  lqtools::test::LogCapture capture;
+  zq_file file;
+  w.storage.OpenWrite(file, U("T"), U(""), U("alice"), U("f.xml"), 0, shared, w.alice.get());
+  EXPECT_FALSE(file.is_open());
+  bool said = false;
+  for (const lqtools::LogRecord& r : capture.records()) {
+    if (r.caption == "OVStorageMgr::OpenWrite" && r.text.find("no personal folder") != std::string::npos)
+      said = true;
+  }
+  EXPECT_TRUE(said) << ::testing::PrintToString(session_testing::Records(capture));
+}
+
+TEST(PersonalFiles, InitFailsAndSaysWhyWhenTheSupervisorsLogonFailed) {
+  FilesWorld w;
+  // As a new host whose supervisor token is not registered: the supervisor
+  // session exists but holds no info store.
+  NXSession::CreateSupervisorSession(QUASTEL_NS::SWCharString(u"not-registered"));
+  ASSERT_NE(NXSession::GetSupervisorSession(), nullptr);
+  ASSERT_EQ(NXSession::GetSupervisorSession()->GetInfoStore(), nullptr);
+  OVStorageMgr storage;
+  lqtools::test::LogCapture capture;
+  EXPECT_FALSE(storage.Init());
+  EXPECT_TRUE(HasRecord(capture, "E:OVStorageMgr::Init"))
+      << ::testing::PrintToString(session_testing::Records(capture));
+  // Later members ask nothing and open nothing.
+  storage.setFileProgID(U("LumoraEnterprise.LQPersonalFile"));
+  zq_file file;
+  storage.OpenWrite(file, U(""), U(""), U("alice"), U("a.xml"), 0, 0, w.alice.get());
+  EXPECT_FALSE(file.is_open());
+}
+
 TEST(PersonalFiles, WithoutInitNothingIsAsked) {
   FilesWorld w;
   OVStorageMgr fresh;
@@ -329,6 +412,10 @@ TEST(PersonalFiles, WithoutInitNothingIsAsked) {
   ASSERT_TRUE(w.save("alice", w.alice.get(), "a.xml", "x"));
   w.base.repo->activity().clear();
   EXPECT_EQ(fresh.IsFileExist(U("alice"), U("a.xml"), w.alice.get()), 0u);
+  zq_utf8string title = "T";
+  EXPECT_EQ(fresh.GetMyNewPageName(U("alice"), U("a"), U(".xml"), title, w.alice.get()).str(),
+            "");  // unchecked
+  EXPECT_EQ(title.str(), "T");
   zq_file file;
   fresh.OpenWrite(file, U(""), U(""), U("alice"), U("b.xml"), 0, 0, w.alice.get());
   EXPECT_FALSE(file.is_open());
