@@ -404,7 +404,7 @@ void NXSession::CreateSessionCachingThread() {
     control.passesRequested = control.passesStarted = control.passesCompleted = 0;
   }
   try {
-    control.thread = lqtools::StartLibraryThread("SessionCacheCleanupThread", SessionCacheCleanupThread);
+    control.thread = lqtools::StartLibraryThread("SessionCacheCleanupThread", [] { SessionCacheCleanupThread(); });
     m_cleanCacheThread = &control.thread;
   } catch (const std::system_error&) {
     // Without the thread the cache never runs: token logons go uncached.
