@@ -55,6 +55,9 @@ bool Eventually(Done done) {
 }
 
 TEST(Resolver, AStalledNameServerNeitherHoldsCallersNorPilesUpThreads) {
+  // A first thread brings up whatever helper threads the run time keeps (a
+  // thread checker's, say), so that they are counted before.
+  std::thread([] {}).join();
   const int before = ProcessThreads();
   const norvex_test::HostLookup previous = norvex_test::SetHostLookup(&StalledNameServer::Lookup);
   constexpr int kCallers = 8;
