@@ -36,7 +36,7 @@ CCorporateDashboardHelperMgr::~CCorporateDashboardHelperMgr() {
       stopRequested = true;
     }
     refreshCond.notify_all();
-    refreshThread.join();
+    if (refreshThread.joinable()) refreshThread.join();
   }
   copyRegistry.clear();
   copyOrder.clear();

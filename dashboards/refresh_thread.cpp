@@ -4,10 +4,13 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "dashboards/dashboard_support.h"
 #include "lqtools/clock.h"
+#include "lqtools/library_thread.h"
+#include "lqtools/log.h"
 #include "lqtools/named_lock.h"
 #include "lqtools/number_text.h"
 #include "rendohelper/property_names.h"
@@ -15,6 +18,8 @@
 #include "tessaran/nxsession.h"
 
 namespace {
+
+constexpr char kRefreshCaption[] = "CCorporateDashboardHelperMgr::refreshThread";
 
 bool Fail() {
   zq_utf8string text;
@@ -47,8 +52,14 @@ bool CCorporateDashboardHelperMgr::reloadOutsideLock() {
 
 void CCorporateDashboardHelperMgr::startRefreshThread() {
   if (refreshStarted) return;
+  try {
+    refreshThread = lqtools::StartLibraryThread(kRefreshCaption, [this] { refreshThreadMain(); });
+  } catch (const std::system_error& e) {
+    // Without the thread the cache is reloaded only on demand.
+    PXLogError(lqtools::kLogLevelStandard, kRefreshCaption, "cannot start the refresh thread: %s", e.what());
+    return;
+  }
   refreshStarted = true;
-  refreshThread = std::thread([this] { refreshThreadMain(); });
 }
 
 void CCorporateDashboardHelperMgr::wakeRefreshThread() {
@@ -71,7 +82,9 @@ void CCorporateDashboardHelperMgr::refreshThreadMain() {
     }
     if (stopRequested) return;
     hold.unlock();
-    reloadOutsideLock();
+    // A reload that throws (the repository's objects are another library's)
+    // is logged; the next period tries again.
+    lqtools::RunLogged(kRefreshCaption, [this] { reloadOutsideLock(); });
     hold.lock();
     deadline = lqtools::now() + period;
     refreshPasses_.fetch_add(1);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "lqtools/clock.h"
+#include "lqtools/library_thread.h"
 #include "lqtools/named_lock.h"
 #include "lqtools/number_text.h"
 #include "session/session_process.h"
@@ -403,7 +404,7 @@ void NXSession::CreateSessionCachingThread() {
     control.passesRequested = control.passesStarted = control.passesCompleted = 0;
   }
   try {
-    control.thread = std::thread(SessionCacheCleanupThread);
+    control.thread = lqtools::StartLibraryThread("SessionCacheCleanupThread", [] { SessionCacheCleanupThread(); });
     m_cleanCacheThread = &control.thread;
   } catch (const std::system_error&) {
     // Without the thread the cache never runs: token logons go uncached.

@@ -29,6 +29,10 @@
 //     SetClockHook).
 //   CDateEx (date.h): a local date and time from a time_t or from fields, back
 //     to a time_t; a time-only value has year, month and day 0.
+//   lqtools::StartLibraryThread(caption, body), RunLogged(caption, body)
+//     (library_thread.h): every thread the library starts runs through them,
+//     so that an exception is logged with its reason instead of ending the
+//     host.
 //
 // Text (number_text.h, text.h, fields.h, url_text.h, xml_text.h,
 // string_builder.h, wide_text.h), all on UTF-8:
@@ -70,6 +74,7 @@
 #include "lqtools/date.h"
 #include "lqtools/exception.h"
 #include "lqtools/fields.h"
+#include "lqtools/library_thread.h"
 #include "lqtools/log.h"
 #include "lqtools/named_lock.h"
 #include "lqtools/number_text.h"

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "lqtools/log.h"
 #include "lqtools/process_lifetime.h"
 #include "lqtools/unique_fd.h"
+#include "quastelw/file.h"
 #include "settings/settings.h"
 
 namespace {
@@ -102,14 +102,6 @@ bool refuse(const char* caption, const char* reason, const std::string& path) {
   return false;
 }
 
-// A name for the temporary file of a write, unique in the process and
-// unlikely to meet another process's: it never derives from the target's
-// name, so a long name cannot make it too long.
-std::string temporaryName() {
-  static std::atomic<unsigned long> counter{0};
-  return ".tessaran-write-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 }  // namespace
 
 bool GetBinDir(zq_utf8string& dir) {
@@ -171,37 +163,20 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
   // The new content goes to a temporary file in the same folder and replaces
   // the old file only once it is written whole and flushed: a full disk or a
   // size limit leaves the old content as it was.
-  std::string temporary;
-  lqtools::detail::UniqueFd file;
-  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    temporary = temporaryName();
-    file = lqtools::detail::UniqueFd(
-        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid() && errno != EEXIST) break;
+  switch (QUASTEL_NS::ReplaceFileIn(dir.get(), name, bytes, length,
+                                    exists ? static_cast<int32_t>(old.st_mode & 07777) : -1)) {
+    case QUASTEL_NS::FileReplacement::Replaced:
+      return true;
+    case QUASTEL_NS::FileReplacement::NotCreated:
+      return refuse(kCaption, "cannot create", target);
+    case QUASTEL_NS::FileReplacement::NotWritten:
+      break;
   }
-  if (!file.valid()) return refuse(kCaption, "cannot create", target);
-  bool written = lqtools::WriteAll(file.get(), static_cast<const unsigned char*>(bytes), length);
-  if (written && exists) written = ::fchmod(file.get(), old.st_mode & 07777) == 0;
-  written = written && ::fsync(file.get()) == 0;
-  written = file.close() && written;
-  if (!written || ::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0) {
-    ::unlinkat(dir.get(), temporary.c_str(), 0);
-    return refuse(kCaption, "cannot write", target);
-  }
-  // The rename itself lasts once the folder is flushed.
-  ::fsync(dir.get());
-  return true;
+  return refuse(kCaption, "cannot write", target);
 }
 
 bool lqtools::WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return QUASTEL_NS::WriteEveryByte(fd, bytes, length);
 }
 
 

@@ -63,14 +63,17 @@ IzqFactoryRegistration::IzqFactoryRegistration(std::string clsid, IzqFactory fac
 IzqFactoryRegistration::~IzqFactoryRegistration() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  auto& stack = registry.factories[clsid_];
+  // Looked up, never inserted: a destructor allocates nothing.
+  const auto found = registry.factories.find(clsid_);
+  if (found == registry.factories.end()) return;
+  auto& stack = found->second;
   for (auto it = stack.begin(); it != stack.end(); ++it) {
     if (it->token == token_) {
       stack.erase(it);
       break;
     }
   }
-  if (stack.empty()) registry.factories.erase(clsid_);
+  if (stack.empty()) registry.factories.erase(found);
 }
 
 uint64_t izq_CreationCount(const std::string& clsid) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "lqtools/library_thread.h"
+
 namespace plimsor {
 
 struct ShutDownHook::Entry {
@@ -40,11 +42,9 @@ void Run(ShutDownHook::Entry& entry) {
     entry.state = ShutDownHook::Entry::State::Running;
     entry.runner = std::this_thread::get_id();
   }
-  try {
-    entry.action();
-  } catch (...) {
-    // Shut-down has no caller to report to; the remaining actions still run.
-  }
+  // Shut-down has no caller to report to: a failure goes to the log, and the
+  // remaining actions still run.
+  lqtools::RunLogged("plimsor::StartUp", entry.action);
   std::lock_guard<std::mutex> guard(entry.mutex);
   entry.state = ShutDownHook::Entry::State::Done;
   entry.finished.notify_all();

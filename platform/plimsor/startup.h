@@ -4,8 +4,9 @@
 // StartUp is counted: the first live StartUp starts the library, and when the
 // last one is destroyed the library shuts down. Shutting down runs every
 // registered shut-down action once, the most recently registered first, on
-// the thread that destroys the last StartUp. An action that throws is
-// abandoned (there is no caller left to tell) and the others still run.
+// the thread that destroys the last StartUp. An action that throws is logged
+// with its reason and abandoned (there is no caller left to tell); the others
+// still run.
 //
 // ShutDownHook registers an action for its lifetime. Destroying the hook
 // before shut-down withdraws the action; destroying it while its action runs

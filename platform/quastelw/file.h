@@ -6,6 +6,7 @@
 #ifndef QUASTELW_FILE_H
 #define QUASTELW_FILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,10 +22,35 @@ class SFile {
 
   // The whole content of a regular file.
   static bool readAll(const SWCharString& path, std::string& bytes);
-  // Creates or truncates the file (mode 0666 narrowed by the umask) and
-  // writes every byte.
+  // Creates or replaces the file with `bytes`. The bytes go to a temporary
+  // file in the same folder, which is flushed and renamed over the old file
+  // (ReplaceFileIn), so a write that fails (full disk, size limit) reports
+  // failure and leaves the old file whole. A symbolic link is followed: the
+  // file it names is replaced. A new file gets mode 0666 narrowed by the
+  // umask, a replaced one keeps its permissions. What is not a regular file
+  // (a device, a pipe) cannot be replaced and is written as it stands.
   static bool writeAll(const SWCharString& path, const std::string& bytes);
 };
+
+// SFile::writeAll for a file system name (UTF-8 or not, as it stands).
+bool WriteWholeFile(std::string path, const void* bytes, std::size_t length);
+
+// How ReplaceFileIn ended.
+enum class FileReplacement { Replaced, NotCreated, NotWritten };
+
+// Writes `length` bytes to a new temporary file in the open folder `folder`,
+// flushes it and renames it over `name` in that folder (made when missing).
+// `permissions`, when not negative, are given to the new file first (those
+// of the file it replaces). Nothing replaces `name` until every byte is
+// written and flushed: on failure what stood there is as it was, and the
+// temporary file is removed. `name` is one entry of the folder; the caller
+// decides what may stand there.
+FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length,
+                              int32_t permissions);
+
+// Writes every byte to the open descriptor, going on after interruptions;
+// false on the first failed or empty write.
+bool WriteEveryByte(int fd, const void* bytes, std::size_t length);
 
 class SFileSys {
  public:

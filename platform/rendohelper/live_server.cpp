@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "lqtools/library_thread.h"
 #include "norvex/except/system_exceptions.h"
 #include "norvex/object/corba_orb.h"
 #include "rendohelper/framework_exception.h"
@@ -21,7 +22,8 @@ class StubHolder {
   StubHolder(const StubHolder&) = delete;
   StubHolder& operator=(const StubHolder&) = delete;
   ~StubHolder() {
-    if (stub_ != nullptr) helper_.releaseStub(stub_);
+    // The helper is the service's own code: what it throws is logged here.
+    if (stub_ != nullptr) lqtools::RunLogged("StubHolder::~StubHolder", [this] { helper_.releaseStub(stub_); });
   }
   CORBA_Object* get() const noexcept { return stub_; }
   CORBA_Object* handOver() noexcept {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lqtools/library_thread.h"
 #include "lqtools/log.h"
 #include "rendohelper/framework_exception.h"
 #include "rendohelper/live_server.h"
@@ -18,7 +19,10 @@ ManagedService::ManagedService(const QUASTEL_NS::SWCharString& serviceName,
     : serviceName_(serviceName), spec_(spec), helper_(helper) {}
 
 ManagedService::~ManagedService() {
-  if (stub_ != nullptr && helper_) helper_->releaseStub(stub_);
+  // The helper is the service's own code: what it throws is logged here.
+  if (stub_ != nullptr && helper_) {
+    lqtools::RunLogged("ManagedService::~ManagedService", [this] { helper_->releaseStub(stub_); });
+  }
 }
 
 void ManagedService::pulse() {

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "dashboard_fixture.h"
+#include "lqtools/log.h"
 #include "lqtools/named_lock.h"
 
 namespace {
@@ -230,6 +232,40 @@ TEST(RefreshThread, FirstReloadOnePeriodAfterTheStart) {
   clock.advance(30);
   w.manager->wakeRefreshThread();
   ASSERT_TRUE(Eventually([&] { return w.manager->refreshPasses() == 2; }));
+  w.manager.reset();
+}
+
+// A reload that throws out of the repository's objects is logged with its
+// reason; the host goes on, and so does the refresh thread.
+TEST(RefreshThread, AReloadThatThrowsIsLoggedAndTheNextOneRuns) {
+  DashboardWorld w;
+  w.base.builder.setProperty(w.base.korvel, "SI_REFRESH_DASHBOARDOBJECTS_PERIOD", sdk::Value(std::string("30")));
+  session_testing::ManualClock clock;
+  lqtools::test::LogCapture capture;
+  sdk::FaultRule rule;
+  rule.operation = "ISInfoStore::Query";
+  rule.textContains = "ORDER BY SI_ID";
+  rule.hresult = 0;
+  rule.times = 1;
+  rule.action = [] { throw std::runtime_error("repository connection lost"); };
+  w.repo->faults().add(rule);
+  w.manager->startRefreshThread();
+  ASSERT_TRUE(Eventually([&] { return w.manager->refreshPeriod() == 30; }));
+  const std::size_t count = w.manager->cachedPageCount();
+  w.page("Later", w.folder, 9);
+  clock.advance(30);
+  w.manager->wakeRefreshThread();
+  ASSERT_TRUE(Eventually([&] { return w.manager->refreshPasses() == 1; }));
+  EXPECT_EQ(w.manager->cachedPageCount(), count) << "the failed reload changed nothing";
+  bool logged = false;
+  for (const lqtools::LogRecord& record : capture.records()) {
+    logged = logged || record.text.find("repository connection lost") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+  clock.advance(30);
+  w.manager->wakeRefreshThread();
+  ASSERT_TRUE(Eventually([&] { return w.manager->refreshPasses() == 2; }));
+  EXPECT_EQ(w.manager->cachedPageCount(), count + 1);
   w.manager.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "quastelw/file.h"
 #include "quastelw/swcharstring.h"
 #include "sdk/com/sdk_errors.h"
 
@@ -143,13 +144,11 @@ std::vector<unsigned char> ReadBytes(const VARIANT& raw, std::string& name) {
 }
 
 void WriteLocalFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  // The stream buffers: a full disk shows only when the buffer is flushed
-  // and the file closed, so both are checked before the copy counts as done.
-  if (out) out.flush();
-  if (out.is_open()) out.close();
-  if (!out) throw RepositoryError(ErrorKind::Failed, "The local file '" + path + "' cannot be written.");
+  // Written beside the old file and renamed over it: a full disk leaves the
+  // old file whole.
+  if (!QUASTEL_NS::WriteWholeFile(path, bytes.data(), bytes.size())) {
+    throw RepositoryError(ErrorKind::Failed, "The local file '" + path + "' cannot be written.");
+  }
 }
 
 void PutBytes(const std::vector<unsigned char>& bytes, VARIANT* out) {

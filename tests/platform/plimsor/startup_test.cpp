@@ -3,7 +3,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "lqtools/log.h"
 #include "plimsor/plimsor.h"
 
 namespace {
@@ -45,9 +47,14 @@ TEST(StartUpTest, ThrowingActionDoesNotStopTheOthers) {
   bool later = false;
   plimsor::ShutDownHook calm([&] { later = true; });
   plimsor::ShutDownHook angry([] { throw std::runtime_error("flush failed"); });
+  lqtools::test::LogCapture capture;
   { plimsor::StartUp startUp; }
   EXPECT_TRUE(later);
   EXPECT_TRUE(angry.hasRun());
+  // The reason is kept in the log.
+  const std::vector<lqtools::LogRecord> records = capture.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].text.find("flush failed"), std::string::npos);
 }
 
 TEST(StartUpTest, ActionMayDestroyItsOwnHook) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,21 @@ class LocalStubHelper : public RENDO_NS::AbstractStubHelper {
     stub = nullptr;
   }
   bool narrowProbesServer() override { return true; }
+};
+
+// Releases the stub, then throws: a service's helper is another component's
+// code.
+class ThrowingReleaseHelper : public PeerStubHelper {
+ public:
+  void releaseStub(CORBA_Object*& stub) override {
+    PeerStubHelper::releaseStub(stub);
+    throw std::runtime_error("helper broke while releasing");
+  }
+};
+
+class ThrowingReleaseFactory : public IManagedService::IHelperFactory {
+ public:
+  IManagedService::IStubHelper* create() override { return new ThrowingReleaseHelper; }
 };
 
 class PeerHelperFactory : public IManagedService::IHelperFactory {
@@ -214,6 +230,28 @@ TEST_F(ManagedServiceTest, LookupSkipsADeadServerAndBindsTheNextLiveOne) {
   EXPECT_EQ(live.finish(), "");
   ASSERT_EQ(live.requests().size(), 1u);
   EXPECT_EQ(live.requests()[0].operation, "_is_a");
+}
+
+// The service's destructor hands its stub back to the helper; what the helper
+// throws there is logged with its reason instead of ending the process.
+TEST_F(ManagedServiceTest, AHelperThatThrowsWhileReleasingIsLoggedWhenTheServiceGoes) {
+  GiopScriptPeer live;
+  live.run(Answers(true));
+  ASSERT_TRUE(ServerRegistry::setServer("cms01", {live.ior()}));
+  lqtools::test::LogCapture capture;
+  {
+    ThrowingReleaseFactory factory;
+    CSmartRefCountPtr<IManagedService> service;
+    RENDO_NS::ServiceMgrFactory::getServiceMgr()->lookup(service, IManagedService::LB_ID, u"OVVSK", Spec(u"cms01"),
+                                                         u"user-uri", u"secret-token", &factory);
+    ASSERT_TRUE(service);
+  }
+  EXPECT_EQ(live.finish(), "");
+  bool logged = false;
+  for (const lqtools::LogRecord& record : capture.records()) {
+    logged = logged || record.text.find("helper broke while releasing") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(ManagedServiceTest, WithoutFailoverOnlyTheFirstReferenceIsTried) {

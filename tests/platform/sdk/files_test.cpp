@@ -1,8 +1,13 @@
 // Attached files: counting and numbering before and after the commit, and
 // copying, adding and replacing through bytes and local paths.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -101,6 +106,41 @@ TEST_F(FilesTest, AddedFilesAreCountedOnlyAfterTheCommitAndAppended) {
   EXPECT_EQ(count(), 3);
   ASSERT_EQ(store->Commit(objects), S_OK);
   EXPECT_EQ(stored(), (std::vector<std::string>{std::string("t\0o", 3), "", std::string("n\0", 2)}));
+}
+
+// A copy to a local path that fails part way (a full disk; here a file size
+// limit in a child process) fails the call and leaves the old file whole.
+TEST_F(FilesTest, ACopyThatFailsPartWayLeavesTheLocalFileWhole) {
+  ASSERT_FALSE(tempDir.empty());
+  sdk::testing::RepositoryBuilder b(f.repo);
+  const std::int32_t big = b.document("LumoraEnterprise.Pdf", "Big", f.id.at("Reports"), {std::string(4096, 'b')});
+  CComPtr<ISInfoObjects> found =
+      Query(store, "select SI_ID, SI_FILES from ci_infoobjects where SI_ID = " + std::to_string(big));
+  CComPtr<ISFiles> bigFiles;
+  ASSERT_EQ(Item(found, 1)->get_Files(&bigFiles), S_OK);
+  CComPtr<ISFile> file;
+  ASSERT_EQ(bigFiles->get_Item(CComVariant(std::int32_t{1}), &file), S_OK);
+  const std::string out = tempDir + "/out.bin";
+  std::ofstream(out, std::ios::binary) << "old copy";
+  CComVariant target(out.c_str());
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    const rlimit cap{1024, 1024};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+    _exit(FAILED(file->Copy(&target)) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the failure is reported";
+  std::ifstream kept(out, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "old copy");
+  std::size_t entries = 0;
+  for (auto it = std::filesystem::directory_iterator(tempDir); it != std::filesystem::directory_iterator(); ++it) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u) << "no temporary file stays behind";
 }
 
 TEST_F(FilesTest, FilesMoveBetweenTheRepositoryAndLocalPaths) {
