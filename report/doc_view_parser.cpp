@@ -38,6 +38,7 @@ DocViewparser::~DocViewparser() = default;
 void DocViewparser::startElement(const char* name, const char** attributes) {
   const int32_t tag = getTagType(name);
   textBuffer.clear();
+  if (longCellNumber) longCellNumber->restart();
   switch (tag) {
     case kZQDimension:
       addDictionaryObject(attributes, sDictObject::kDimension);
@@ -104,8 +105,13 @@ void DocViewparser::endElement(const char* name) {
     case kAlias: {
       const auto* aliasId = static_cast<const zq_utf8string*>(getLastStacked(kAlias));
       if (aliasId == nullptr) break;
-      // The alias text is "o" followed by the object's key.
-      aliases.emplace(*aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+      // The alias text is "o" followed by the object's key. An id met before
+      // keeps its text: the text is copied only for a new id (nested ALIAS
+      // elements of one id would copy their growing text at every end tag).
+      const auto at = aliases.lower_bound(*aliasId);
+      if (at == aliases.end() || aliases.key_comp()(*aliasId, at->first)) {
+        aliases.emplace_hint(at, *aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+      }
       popObj();
       openAliasIds.pop_back();  // the entry just popped: ALIAS elements nest like the stack
       break;
@@ -156,7 +162,7 @@ void DocViewparser::fillCell() {
       if (column.kind == sDictObject::kDimension) {
         assignTextCell(cell, textBuffer);
       } else if (column.kind == sDictObject::kMeasure) {
-        assignNumberCell(cell, report_parsing::CellNumber(textBuffer.data(), textBuffer.length()));
+        assignNumberCell(cell, report_parsing::GrowingCellNumber(longCellNumber, textBuffer));
       }
     }
   }
