@@ -111,6 +111,10 @@ void DocViewparser::endElement(const char* name) {
       const auto at = aliases.lower_bound(*aliasId);
       if (at == aliases.end() || aliases.key_comp()(*aliasId, at->first)) {
         aliases.emplace_hint(at, *aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+        if (aliasesMeasured + 1 == aliases.size()) {
+          if (aliasId->length() > longestAliasId) longestAliasId = aliasId->length();
+          aliasesMeasured = aliases.size();
+        }
       }
       popObj();
       openAliasIds.pop_back();  // the entry just popped: ALIAS elements nest like the stack
@@ -145,11 +149,28 @@ void DocViewparser::addDictionaryObject(const char** attributes, int32_t kind) {
 
 void DocViewparser::addTableColumn() {
   if (textBuffer.length() <= kFormulaPrefixLength) return;
+  // Nested CONTENT elements make ever longer texts: one longer than every
+  // alias id is not copied to be looked up.
+  if (!mayNameAnAlias(textBuffer.length() - kFormulaPrefixLength)) return;
   const auto alias = aliases.find(textBuffer.substr(kFormulaPrefixLength));
   if (alias == aliases.end()) return;
   const auto object = dictionary.find(alias->second);
   if (object == dictionary.end()) return;
   tableColumns.push_back(object->second.get());
+}
+
+bool DocViewparser::mayNameAnAlias(std::size_t idLength) {
+  if (idLength <= longestAliasId) return true;
+  // The map is public: measured again whenever its size is not the one
+  // measured (an entry added or removed by someone else).
+  if (aliases.size() != aliasesMeasured) {
+    longestAliasId = 0;
+    for (const auto& entry : aliases) {
+      if (entry.first.length() > longestAliasId) longestAliasId = entry.first.length();
+    }
+    aliasesMeasured = aliases.size();
+  }
+  return idLength <= longestAliasId;
 }
 
 void DocViewparser::fillCell() {

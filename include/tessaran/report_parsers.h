@@ -120,6 +120,7 @@ class TESSARAN_API DocViewparser : public VSKBasis {
   void addDictionaryObject(const char** attributes, int32_t kind);
   void addTableColumn();
   void fillCell();
+  bool mayNameAnAlias(std::size_t idLength);
 
   bool beforeFirstRow = true;  // no TABLEROW has ended yet
   int32_t vtableCount = 0;
@@ -129,6 +130,10 @@ class TESSARAN_API DocViewparser : public VSKBasis {
   std::vector<std::unique_ptr<zq_utf8string>> openAliasIds;
   // Reads the numbers of long cell texts (see DocDataparser).
   std::unique_ptr<report_parsing::GrowingTextNumber> longCellNumber;
+  // The length of the longest id in `aliases` when it held `aliasesMeasured`
+  // entries: a longer formula reference names no alias.
+  std::size_t longestAliasId = 0;
+  std::size_t aliasesMeasured = 0;
 };
 
 #endif  // TESSARAN_REPORT_PARSERS_H

@@ -146,4 +146,29 @@ TEST(NestedAnswerTest, DeeplyNestedAliasesOfOneIdKeepTheInnermostText) {
   EXPECT_EQ(parser.aliases, (std::map<zq_utf8string, zq_utf8string>{{"a", "key"}}));
 }
 
+// CONTENT elements nested in the table of a report read in structure mode:
+// only texts naming an alias exactly add a column.
+TEST(NestedAnswerTest, NestedFormulasAddTheColumnsTheyName) {
+  sCube cube;
+  DocViewparser parser(cube);
+  ASSERT_TRUE(parser.parseString(zq_utf8string(
+      R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/><MEASURE KEY="m" CAPTION="b"/>)"
+      R"(<ALIAS AID="1">ok</ALIAS><ALIAS AID="12">om</ALIAS></W>)")));
+  parser.structureMode = true;
+  constexpr std::size_t kDepth = 20000;
+  ASSERT_TRUE(parser.parseString(zq_utf8string(
+      "<REPORT><VTABLE>" + Repeated(R"(<CONTENT TYPE="formula">f)", kDepth) + "301$a1" +
+      Repeated("</CONTENT>2", 2) + Repeated("</CONTENT>", kDepth - 2) + "</VTABLE></REPORT>")));
+  EXPECT_TRUE(parser.tableOk);
+  std::vector<std::string> columns;
+  for (const sDictObject* object : parser.tableColumns) columns.push_back(object->caption.str());
+  EXPECT_EQ(columns, (std::vector<std::string>{"a", "b"}));
+
+  // An alias the caller entered itself is found as well.
+  parser.aliases.emplace("123456789", "k");
+  ASSERT_TRUE(parser.parseString(
+      zq_utf8string(R"(<REPORT><VTABLE><CONTENT TYPE="formula">f301$a123456789</CONTENT></VTABLE></REPORT>)")));
+  EXPECT_EQ(parser.tableColumns.size(), 3u);
+}
+
 }  // namespace
