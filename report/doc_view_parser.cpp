@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "report/parser_support.h"
@@ -27,6 +29,23 @@ void assignNumberCell(sCubeCell& cell, double number) noexcept {
   cell.number = number;
   cell.date = CDateEx();
   cell.empty = false;
+}
+
+// Whether an alias id of `idLength` bytes may be in `aliases`, whose longest
+// id was `longest` bytes when it held `measured` entries. The map is public:
+// it is measured again whenever its size is not the one measured (an entry
+// added or removed by someone else).
+bool MayNameAnAlias(const std::map<zq_utf8string, zq_utf8string>& aliases, std::size_t& longest,
+                    std::size_t& measured, std::size_t idLength) {
+  if (idLength <= longest) return true;
+  if (aliases.size() != measured) {
+    longest = 0;
+    for (const auto& entry : aliases) {
+      if (entry.first.length() > longest) longest = entry.first.length();
+    }
+    measured = aliases.size();
+  }
+  return idLength <= longest;
 }
 
 }  // namespace
@@ -151,26 +170,12 @@ void DocViewparser::addTableColumn() {
   if (textBuffer.length() <= kFormulaPrefixLength) return;
   // Nested CONTENT elements make ever longer texts: one longer than every
   // alias id is not copied to be looked up.
-  if (!mayNameAnAlias(textBuffer.length() - kFormulaPrefixLength)) return;
+  if (!MayNameAnAlias(aliases, longestAliasId, aliasesMeasured, textBuffer.length() - kFormulaPrefixLength)) return;
   const auto alias = aliases.find(textBuffer.substr(kFormulaPrefixLength));
   if (alias == aliases.end()) return;
   const auto object = dictionary.find(alias->second);
   if (object == dictionary.end()) return;
   tableColumns.push_back(object->second.get());
-}
-
-bool DocViewparser::mayNameAnAlias(std::size_t idLength) {
-  if (idLength <= longestAliasId) return true;
-  // The map is public: measured again whenever its size is not the one
-  // measured (an entry added or removed by someone else).
-  if (aliases.size() != aliasesMeasured) {
-    longestAliasId = 0;
-    for (const auto& entry : aliases) {
-      if (entry.first.length() > longestAliasId) longestAliasId = entry.first.length();
-    }
-    aliasesMeasured = aliases.size();
-  }
-  return idLength <= longestAliasId;
 }
 
 void DocViewparser::fillCell() {

@@ -120,7 +120,6 @@ class TESSARAN_API DocViewparser : public VSKBasis {
   void addDictionaryObject(const char** attributes, int32_t kind);
   void addTableColumn();
   void fillCell();
-  bool mayNameAnAlias(std::size_t idLength);
 
   bool beforeFirstRow = true;  // no TABLEROW has ended yet
   int32_t vtableCount = 0;
