@@ -20,6 +20,7 @@ DocDataparser::~DocDataparser() = default;
 void DocDataparser::startElement(const char* name, const char** attributes) {
   const int32_t tag = getTagType(name);
   textBuffer.clear();
+  if (longCellNumber) longCellNumber->restart();
   switch (tag) {
     case kZQDimension:
       dimensions.push_back(makeDictObject(attributes, sDictObject::kDimension));
@@ -65,7 +66,7 @@ void DocDataparser::addContentCell() {
   if (static_cast<uint64_t>(contentIndex) < dimensions.size()) {
     row.emplace_back(textBuffer);
   } else {
-    row.emplace_back(report_parsing::CellNumber(textBuffer.data(), textBuffer.length()));
+    row.emplace_back(report_parsing::GrowingCellNumber(longCellNumber, textBuffer));
   }
   if (contentIndex < INT32_MAX) ++contentIndex;
 }

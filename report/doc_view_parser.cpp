@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "report/parser_support.h"
@@ -29,6 +31,23 @@ void assignNumberCell(sCubeCell& cell, double number) noexcept {
   cell.empty = false;
 }
 
+// Whether an alias id of `idLength` bytes may be in `aliases`, whose longest
+// id was `longest` bytes when it held `measured` entries. The map is public:
+// it is measured again whenever its size is not the one measured (an entry
+// added or removed by someone else).
+bool MayNameAnAlias(const std::map<zq_utf8string, zq_utf8string>& aliases, std::size_t& longest,
+                    std::size_t& measured, std::size_t idLength) {
+  if (idLength <= longest) return true;
+  if (aliases.size() != measured) {
+    longest = 0;
+    for (const auto& entry : aliases) {
+      if (entry.first.length() > longest) longest = entry.first.length();
+    }
+    measured = aliases.size();
+  }
+  return idLength <= longest;
+}
+
 }  // namespace
 
 DocViewparser::DocViewparser(sCube& target) : cube(target) { cube.reset(); }
@@ -38,6 +57,7 @@ DocViewparser::~DocViewparser() = default;
 void DocViewparser::startElement(const char* name, const char** attributes) {
   const int32_t tag = getTagType(name);
   textBuffer.clear();
+  if (longCellNumber) longCellNumber->restart();
   switch (tag) {
     case kZQDimension:
       addDictionaryObject(attributes, sDictObject::kDimension);
@@ -104,8 +124,17 @@ void DocViewparser::endElement(const char* name) {
     case kAlias: {
       const auto* aliasId = static_cast<const zq_utf8string*>(getLastStacked(kAlias));
       if (aliasId == nullptr) break;
-      // The alias text is "o" followed by the object's key.
-      aliases.emplace(*aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+      // The alias text is "o" followed by the object's key. An id met before
+      // keeps its text: the text is copied only for a new id (nested ALIAS
+      // elements of one id would copy their growing text at every end tag).
+      const auto at = aliases.lower_bound(*aliasId);
+      if (at == aliases.end() || aliases.key_comp()(*aliasId, at->first)) {
+        aliases.emplace_hint(at, *aliasId, textBuffer.empty() ? zq_utf8string() : textBuffer.substr(1));
+        if (aliasesMeasured + 1 == aliases.size()) {
+          if (aliasId->length() > longestAliasId) longestAliasId = aliasId->length();
+          aliasesMeasured = aliases.size();
+        }
+      }
       popObj();
       openAliasIds.pop_back();  // the entry just popped: ALIAS elements nest like the stack
       break;
@@ -139,6 +168,9 @@ void DocViewparser::addDictionaryObject(const char** attributes, int32_t kind) {
 
 void DocViewparser::addTableColumn() {
   if (textBuffer.length() <= kFormulaPrefixLength) return;
+  // Nested CONTENT elements make ever longer texts: one longer than every
+  // alias id is not copied to be looked up.
+  if (!MayNameAnAlias(aliases, longestAliasId, aliasesMeasured, textBuffer.length() - kFormulaPrefixLength)) return;
   const auto alias = aliases.find(textBuffer.substr(kFormulaPrefixLength));
   if (alias == aliases.end()) return;
   const auto object = dictionary.find(alias->second);
@@ -156,7 +188,7 @@ void DocViewparser::fillCell() {
       if (column.kind == sDictObject::kDimension) {
         assignTextCell(cell, textBuffer);
       } else if (column.kind == sDictObject::kMeasure) {
-        assignNumberCell(cell, report_parsing::CellNumber(textBuffer.data(), textBuffer.length()));
+        assignNumberCell(cell, report_parsing::GrowingCellNumber(longCellNumber, textBuffer));
       }
     }
   }

@@ -9,6 +9,7 @@
 //
 // Every answer is built once, outside the timed region.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 #include <cstddef>
 #include <map>
@@ -149,6 +150,89 @@ void BM_RewriteNumberFormats(benchmark::State& state) {
   SetPerElement(state, n);
 }
 
+// Answers that nest one element n deep, with character data between the
+// tags: well formed, but a reader that collects text across the nesting, or
+// does per element work over all it has seen, grows with the square.
+
+// ROW elements nested n deep, with text between all tags.
+std::vector<zq_utf8string> NestedRowsAnswer(int64_t count) {
+  return {zq_utf8string(R"(<D><ZQDIMENSION KEY="k" CAPTION="a"/></D>)"),
+          zq_utf8string(R"(<R><COLUMNS><COLUMN NAME="a" FIELDNAME="a"/></COLUMNS>)" +
+                        Repeated(R"(<ROW a="x">t)", count) + Repeated("</ROW>t", count) + "</R>")};
+}
+
+// CONTENT elements nested n deep in one TABLEROW, digits between all tags.
+std::vector<zq_utf8string> NestedContentsAnswer(int64_t count) {
+  return {zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)"),
+          zq_utf8string("<T><TABLEROW>" + Repeated("<CONTENT>1", count) + Repeated("</CONTENT>2", count) +
+                        "</TABLEROW></T>")};
+}
+
+// ALIAS elements of one id nested n deep in the one VTABLE of a report, text
+// between all tags (the dictionary, then the report read in structure mode).
+std::vector<zq_utf8string> NestedAliasesInTableAnswer(int64_t count) {
+  return {zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)"),
+          zq_utf8string("<REPORT><VTABLE>" + Repeated(R"(<ALIAS AID="a">o)", count) + "k" +
+                        Repeated("</ALIAS>k", count) + "</VTABLE></REPORT>")};
+}
+
+void BM_DPparser_NestedRows(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  TimeDPparser(state, Answers(n, [](int64_t count) { return NestedRowsAnswer(count); }), n);
+}
+
+void BM_DocDataparser_NestedContents(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) { return NestedContentsAnswer(count); });
+  for (auto _ : state) {
+    sCube cube;
+    DocDataparser parser(cube);
+    parser.parseString(answers[0]);
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
+void BM_DocViewparser_NestedAliasesInTable(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  const auto& answers = Answers(n, [](int64_t count) { return NestedAliasesInTableAnswer(count); });
+  for (auto _ : state) {
+    sCube cube;
+    DocViewparser parser(cube);
+    parser.parseString(answers[0]);
+    parser.structureMode = true;
+    benchmark::DoNotOptimize(parser.parseString(answers[1]));
+  }
+  SetPerElement(state, n);
+}
+
+// expat alone on the same answers, given to it in the pieces XMLBasis gives
+// it, with handlers that do nothing: the part of a parser's growth that is
+// the XML reader's own.
+void XMLCALL IgnoreStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL IgnoreEnd(void*, const XML_Char*) {}
+void XMLCALL IgnoreText(void*, const XML_Char*, int) {}
+
+template <std::vector<zq_utf8string> (*Build)(int64_t)>
+void BM_ExpatAlone(benchmark::State& state) {
+  constexpr std::size_t kPiece = 1024 * 1024;
+  const int64_t n = state.range(0);
+  const zq_utf8string& answer = Answers(n, [](int64_t count) { return Build(count); })[1];
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, IgnoreStart, IgnoreEnd);
+    XML_SetCharacterDataHandler(parser, IgnoreText);
+    const char* text = answer.data();
+    std::size_t length = answer.length();
+    for (; length > kPiece; text += kPiece, length -= kPiece) {
+      XML_Parse(parser, text, static_cast<int>(kPiece), XML_FALSE);
+    }
+    benchmark::DoNotOptimize(XML_Parse(parser, text, static_cast<int>(length), XML_TRUE));
+    XML_ParserFree(parser);
+  }
+  SetPerElement(state, n);
+}
+
 }  // namespace
 
 #define GROWTH_BENCHMARK(name) \
@@ -159,6 +243,12 @@ GROWTH_BENCHMARK(BM_DocViewparser_NestedAliases);
 GROWTH_BENCHMARK(BM_DocDataparser_RepeatedRows);
 GROWTH_BENCHMARK(BM_ReportBlocks);
 GROWTH_BENCHMARK(BM_RewriteNumberFormats);
+GROWTH_BENCHMARK(BM_DPparser_NestedRows);
+GROWTH_BENCHMARK(BM_ExpatAlone<NestedRowsAnswer>);
+GROWTH_BENCHMARK(BM_DocDataparser_NestedContents);
+GROWTH_BENCHMARK(BM_ExpatAlone<NestedContentsAnswer>);
+GROWTH_BENCHMARK(BM_DocViewparser_NestedAliasesInTable);
+GROWTH_BENCHMARK(BM_ExpatAlone<NestedAliasesInTableAnswer>);
 #undef GROWTH_BENCHMARK
 
 BENCHMARK_MAIN();

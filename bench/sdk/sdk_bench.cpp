@@ -114,10 +114,18 @@ void BM_ListOneFolderThroughCom(benchmark::State& state) {
 }
 BENCHMARK(BM_ListOneFolderThroughCom)->Unit(benchmark::kMillisecond);
 
+void SetPerId(benchmark::State& state, int n) {
+  state.SetComplexityN(n);
+  state.counters["per_id"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 // Long IN lists and OR chains over the documents: the time per query grows
-// with the list (n and 4n), not with its square.
+// with the list (n and 4n), not with its square. "per_id" is the time per
+// listed id: linear growth keeps it the same at 4n, growth with the square
+// makes it four times larger.
 std::string IdList(int n, const char* separator, const char* prefix) {
   auto& big = Big();
   std::string text;
@@ -136,7 +144,7 @@ void BM_InListOfIds(benchmark::State& state) {
     auto result = Big().repo->query(text, kAdmin);
     benchmark::DoNotOptimize(result->items.size());
   }
-  state.SetComplexityN(n);
+  SetPerId(state, n);
 }
 BENCHMARK(BM_InListOfIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -148,7 +156,7 @@ void BM_OrChainOfIds(benchmark::State& state) {
     auto result = Big().repo->query(text, kAdmin);
     benchmark::DoNotOptimize(result->items.size());
   }
-  state.SetComplexityN(n);
+  SetPerId(state, n);
 }
 BENCHMARK(BM_OrChainOfIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -164,7 +172,7 @@ void BM_InListOfNames(benchmark::State& state) {
     auto result = Big().repo->query(text, kAdmin);
     benchmark::DoNotOptimize(result->items.size());
   }
-  state.SetComplexityN(n);
+  SetPerId(state, n);
 }
 BENCHMARK(BM_InListOfNames)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 

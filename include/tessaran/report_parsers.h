@@ -29,6 +29,10 @@
 #include "tessaran/dict_object.h"
 #include "tessaran/vsk_basis.h"
 
+namespace report_parsing {
+class GrowingTextNumber;
+}
+
 // Fills the cube from a data provider's results. The header is written when
 // the COLUMNS element ends: dimension columns, then measure columns, each group
 // sorted by caption (byte order), whatever the order of the COLUMN elements.
@@ -82,6 +86,9 @@ class TESSARAN_API DocDataparser : public VSKBasis {
   void addContentCell();
 
   int32_t contentIndex = 0;
+  // Reads the numbers of long cell texts, which grow from one CONTENT end to
+  // the next while CONTENT elements nest; made when first needed.
+  std::unique_ptr<report_parsing::GrowingTextNumber> longCellNumber;
 };
 
 // Collects the dictionary by key and the alias map; in structure mode it
@@ -120,6 +127,12 @@ class TESSARAN_API DocViewparser : public VSKBasis {
   // Copies of the AID of the ALIAS elements being read; the object stack
   // points at them (it never owns what it holds).
   std::vector<std::unique_ptr<zq_utf8string>> openAliasIds;
+  // Reads the numbers of long cell texts (see DocDataparser).
+  std::unique_ptr<report_parsing::GrowingTextNumber> longCellNumber;
+  // The length of the longest id in `aliases` when it held `aliasesMeasured`
+  // entries: a longer formula reference names no alias.
+  std::size_t longestAliasId = 0;
+  std::size_t aliasesMeasured = 0;
 };
 
 #endif  // TESSARAN_REPORT_PARSERS_H
