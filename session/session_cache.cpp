@@ -360,11 +360,11 @@ void NXSession::_logOnThroughCache(zq_utf8string& logonToken) {
     return true;
   };
   {
-    // Somebody is filling it (or a fill failed). The wait for the filler,
-    // which may take a whole refused logon, runs without lock 0: every other
-    // user's cached logon goes on meanwhile. The reference keeps the entry
-    // even if it leaves the map in between, and it is given back outside
-    // lock 0 too.
+    // An entry found unfilled is being filled, or its fill failed. The wait
+    // for the filler, which may take a whole refused logon, runs without
+    // lock 0: every other user's cached logon goes on meanwhile. The
+    // reference keeps the entry even if it leaves the map in between, and it
+    // is given back outside lock 0 too.
     SessionCacheEntryRef waited(found);
     lock0.release();
     if (waited && adoptOnceFilled(waited.get())) return;
