@@ -1,5 +1,6 @@
 #include "session/report_client.h"
 
+#include "session/session_process.h"
 #include "session/session_test_hooks.h"
 
 namespace {
@@ -58,6 +59,14 @@ NXSessionReportClient::~NXSessionReportClient() {
     binding_.closeInstance(client_, err);
   } catch (...) {
     // Closing is best effort: the session goes whatever the server answers.
+    PXLogError(session_core::kLogLevel, "Closing the report server client failed", "%s",
+               session_core::CurrentExceptionReason().c_str());
   }
-  binding_.destroy(client_);
+  try {
+    binding_.destroy(client_);
+  } catch (...) {
+    // Nothing leaves a destructor; the client is given up either way.
+    PXLogError(session_core::kLogLevel, "Freeing the report server client failed", "%s",
+               session_core::CurrentExceptionReason().c_str());
+  }
 }

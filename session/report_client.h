@@ -44,7 +44,8 @@ class NXSessionReportClient : public QUASTEL_NS::CRefCount {
   OVVelisca* get(const char* logonToken);
 
  protected:
-  // The last holder is gone: closes the client (every failure ignored) and frees it.
+  // The last holder is gone: closes the client and frees it. A failure of
+  // either is logged with its reason and goes no further.
   ~NXSessionReportClient() override;
 
  private:

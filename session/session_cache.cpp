@@ -210,8 +210,11 @@ SessionCacheEntryRef FindSessionCacheEntry(const std::string& logonToken) {
 }
 
 // Lock 0 held for writing, after a lookup found nothing. A new, unfilled entry
-// with a reference for the caller; null when the cache is not running.
-SessionCacheEntryRef InsertSessionCacheEntry(const std::string& logonToken) {
+// with a reference for the caller; null when the cache is not running. The
+// entries that make room for it go to `evicted`, for the caller to release
+// once lock 0 is given back.
+SessionCacheEntryRef InsertSessionCacheEntry(const std::string& logonToken,
+                                             std::vector<SessionCacheEntryRef>& evicted) {
   if (!g_cacheThreadRunning.load() || g_sessionCache == nullptr) return {};
   SessionCacheEntryRef entry;
   entry.attach(new NXSessionInfo);
@@ -219,7 +222,6 @@ SessionCacheEntryRef InsertSessionCacheEntry(const std::string& logonToken) {
   (*g_sessionCache)[logonToken] = entry;
   MapChanged();
   if (g_sessionCache->size() > g_cacheMaxEntries.load()) {
-    std::vector<SessionCacheEntryRef> evicted;
     session_cache::EvictEntries(*g_sessionCache, lqtools::now(), g_cachePeriod.load(), evicted);
   }
   return entry;
@@ -244,11 +246,25 @@ int64_t RunCleanupPass() {
   return std::max<int64_t>(0, lqtools::now() - start);
 }
 
-void SessionCacheCleanupThread() {
-  // The library's own thread joins the apartment as every thread attaching
-  // to the library does.
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  CleanupThread& control = Cleanup();
+// Reads the period setting, once when the thread starts. A setting that
+// cannot be read keeps the period there is.
+void ReadCachePeriod() {
+  zq_utf8string value;
+  zq_utf8string err;
+  try {
+    CComBSTR name("SI_SESSION_CACHE_PERIOD");
+    if (NXSession::GetApplicationLevelProperty(name, value, err)) {
+      g_cachePeriod.store(session_cache::PeriodFromSetting(value));
+    }
+  } catch (...) {
+    // The thread goes on with the period it has.
+    PXLogError(session_core::kLogLevel, "Can not read SI_SESSION_CACHE_PERIOD in SessionCacheCleanupThread", "%s",
+               session_core::CurrentExceptionReason().c_str());
+  }
+}
+
+// The thread's passes until a stop.
+void RunCleanupLoop(CleanupThread& control) {
   bool stop;
   {
     std::lock_guard<std::mutex> hold(control.mutex);
@@ -256,14 +272,7 @@ void SessionCacheCleanupThread() {
     // Set under the mutex: a stop that came first is never overwritten.
     if (!stop) g_cacheThreadRunning.store(true);
   }
-  if (!stop) {
-    zq_utf8string value;
-    zq_utf8string err;
-    CComBSTR name("SI_SESSION_CACHE_PERIOD");
-    if (NXSession::GetApplicationLevelProperty(name, value, err)) {
-      g_cachePeriod.store(session_cache::PeriodFromSetting(value));
-    }
-  }
+  if (!stop) ReadCachePeriod();
   const uint32_t period = g_cachePeriod.load();
   g_cacheMaxEntries.store(session_cache::InitialLimit(period));
   int64_t lastDuration = 0;
@@ -288,13 +297,31 @@ void SessionCacheCleanupThread() {
     try {
       lastDuration = RunCleanupPass();
     } catch (...) {
-      LogError("Fatal error, session clean up thread gpfs. This should have never happened!");
+      PXLogError(session_core::kLogLevel, "Fatal error, session clean up thread gpfs. This should have never happened!",
+                 "%s", session_core::CurrentExceptionReason().c_str());
     }
     {
       std::lock_guard<std::mutex> hold(control.mutex);
       control.passesCompleted = covered;
     }
     control.passFinished.notify_all();
+  }
+}
+
+void SessionCacheCleanupThread() {
+  // The library's own thread joins the apartment as every thread attaching
+  // to the library does.
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  CleanupThread& control = Cleanup();
+  try {
+    RunCleanupLoop(control);
+  } catch (...) {
+    // Nothing may leave the thread (the host's process would end). Without
+    // its clean-up the cache stops: token logons go uncached, as when the
+    // thread could not be made.
+    g_cacheThreadRunning.store(false);
+    PXLogError(session_core::kLogLevel, "Session cache clean up thread ended", "%s",
+               session_core::CurrentExceptionReason().c_str());
   }
   {
     std::lock_guard<std::mutex> hold(control.mutex);
@@ -324,33 +351,48 @@ void NXSession::_logOnThroughCache(zq_utf8string& logonToken) {
     initializeFromInfo(found);
     return;
   }
-  SessionCacheEntryRef entry(found);
-  if (entry) {
-    // Somebody is filling it (or a fill failed): wait for the filler.
+  // Waits (lock 0 not held) for the filler of an unfilled entry and adopts
+  // the entry when the fill succeeded; false when it did not.
+  const auto adoptOnceFilled = [this](NXSessionInfo* entry) {
     ScopedSyncLock fill(entry->entryLock.getWriteLock());
+    if (!entry->initialized.load()) return false;
+    fill.unlock();
+    initializeFromInfo(entry);
+    return true;
+  };
+  {
+    // An entry found unfilled is being filled, or its fill failed. The wait
+    // for the filler, which may take a whole refused logon, runs without
+    // lock 0: every other user's cached logon goes on meanwhile. The
+    // reference keeps the entry even if it leaves the map in between, and it
+    // is given back outside lock 0 too.
+    SessionCacheEntryRef waited(found);
+    lock0.release();
+    if (waited && adoptOnceFilled(waited.get())) return;
+  }
+  lock0.take(CacheLockHold::Write);
+  SessionCacheEntryRef entry = FindSessionCacheEntry(key);
+  if (entry) {
     if (entry->initialized.load()) {
-      fill.unlock();
       initializeFromInfo(entry.get());
       return;
     }
-  }
-  entry = SessionCacheEntryRef();
-  lock0.release();
-  lock0.take(CacheLockHold::Write);
-  entry = FindSessionCacheEntry(key);
-  if (entry) {
+    lock0.release();
     ScopedSyncLock fill(entry->entryLock.getWriteLock());
+    // Another thread may have filled it while this one waited.
     if (entry->initialized.load()) {
       fill.unlock();
       initializeFromInfo(entry.get());
       return;
     }
     LogInformation("Warning: can not get cached NXSessionInfo");
-    lock0.release();
     initialize(logonToken, true, entry.get());
     return;
   }
-  entry = InsertSessionCacheEntry(key);
+  // Entries an insert evicts are released once lock 0 is given back and the
+  // fill is done: releasing one may end an enterprise session.
+  std::vector<SessionCacheEntryRef> evicted;
+  entry = InsertSessionCacheEntry(key, evicted);
   if (!entry) {
     lock0.release();
     initialize(logonToken, false, nullptr);

@@ -4,9 +4,11 @@
 // again; the first logon of a token fills the entry while later ones wait for
 // it. The map and the membership of every entry are guarded by named lock 0;
 // an entry's own lock is held for writing by its filler and for reading by a
-// session that adopts it (lock 0 is always taken first). A background thread
-// removes entries idle for the cache period, and an insert that takes the map
-// over its limit evicts at most two.
+// session that adopts it. Lock 0 is always taken first, and nobody waits for
+// an entry's lock while holding lock 0 (a fill may take seconds): a waiter
+// takes a reference under lock 0, gives lock 0 back, then waits. A background
+// thread removes entries idle for the cache period, and an insert that takes
+// the map over its limit evicts at most two.
 #ifndef TESSARAN_SESSION_SESSION_CACHE_H
 #define TESSARAN_SESSION_SESSION_CACHE_H
 

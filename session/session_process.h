@@ -5,6 +5,7 @@
 #define TESSARAN_SESSION_SESSION_PROCESS_H
 
 #include <cstdint>
+#include <string>
 
 #include "com/com.h"
 #include "lqtools/log.h"
@@ -29,6 +30,10 @@ constexpr int kLogLevel = 16;
 inline void LogError(const char* caption) { PXLogError(kLogLevel, caption, ""); }
 inline void LogError(const zq_utf8string& caption) { PXLogError(kLogLevel, caption.c_str(), ""); }
 inline void LogInformation(const char* caption) { PXLogInformation(kLogLevel, caption, ""); }
+
+// Inside a catch block: what the exception being handled says (its what(),
+// the HRESULT of a CAtlException), for the record that reports it.
+std::string CurrentExceptionReason();
 
 // An assertion report of the session class (it then goes on).
 inline void ReportAssertion(int line) {

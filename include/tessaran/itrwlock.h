@@ -10,8 +10,6 @@
 #include "tessaran/export.h"
 #include <pthread.h>
 
-#include <memory>
-
 // A lock as callers see it. Every operation returns the result of the
 // underlying call: 0 on success.
 class TESSARAN_API ITSyncObject {
@@ -56,18 +54,24 @@ class TESSARAN_API ITRWLock {
   ITRWLock& operator=(const ITRWLock&) = delete;
 
   // The views live as long as this object; the caller does not own them.
-  // A view whose allocation failed is null.
-  ITSyncObject* getReadLock() const { return readLock.get(); }
-  ITSyncObject* getWriteLock() const { return writeLock.get(); }
+  // They are part of it, so neither is ever null.
+  ITSyncObject* getReadLock() const { return &readLock; }
+  ITSyncObject* getWriteLock() const { return &writeLock; }
 
  private:
   pthread_rwlock_t rwlock;
-  std::unique_ptr<ITRLock> readLock;
-  std::unique_ptr<ITWLock> writeLock;
+  // Locking through a view of a const lock is still locking.
+  mutable ITRLock readLock{&rwlock};
+  mutable ITWLock writeLock{&rwlock};
 };
 
 // Holds a view for a scope. A null object is nothing to lock. unlock() may be
 // called early (before a long step); the destructor then does nothing more.
+//
+// A lock that cannot be taken throws std::system_error with the lock's
+// result: the caller's step fails instead of running unguarded. A lock that
+// cannot be given back ends the process with a message: its state is unknown,
+// and going on would either leave it held for ever or let two writers in.
 class TESSARAN_API ScopedSyncLock {
  public:
   explicit ScopedSyncLock(ITSyncObject* object);

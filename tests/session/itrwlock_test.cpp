@@ -3,20 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
 
-// Counts calls so a test can see exactly what ScopedSyncLock did.
+// Counts calls so a test can see exactly what ScopedSyncLock did, and
+// answers each with the result it is given.
 struct CountingLock : ITSyncObject {
   int locks = 0;
   int unlocks = 0;
-  int lock() override { ++locks; return 0; }
+  int lockResult = 0;
+  int unlockResult = 0;
+  int lock() override { ++locks; return lockResult; }
   int tryLock() override { return 0; }
-  int unlock() override { ++unlocks; return 0; }
+  int unlock() override { ++unlocks; return unlockResult; }
 };
 
 TEST(ITRWLockTest, ReadersShareAndAWriterWaitsForBoth) {
@@ -102,6 +107,49 @@ TEST(ScopedSyncLockTest, GuardsARealWriteLock) {
   }
   EXPECT_EQ(rw.getWriteLock()->tryLock(), 0);
   rw.getWriteLock()->unlock();
+}
+
+// A thread asking again for the write lock it holds is refused by the
+// lock; the guard must say so rather than count the lock as held, whose
+// early give-back would free the outer holder's lock.
+TEST(ScopedSyncLockTest, ARefusedLockThrowsAndTheHolderKeepsItsLock) {
+  ITRWLock rw;
+  ScopedSyncLock outer(rw.getWriteLock());
+  try {
+    ScopedSyncLock inner(rw.getWriteLock());
+    ADD_FAILURE() << "a second write lock by the holding thread was taken";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EDEADLK);
+  }
+  std::thread other([&] { EXPECT_NE(rw.getReadLock()->tryLock(), 0) << "the holder's lock was given away"; });
+  other.join();
+}
+
+TEST(ScopedSyncLockTest, ARefusedLockLeavesNothingToGiveBack) {
+  CountingLock refusing;
+  refusing.lockResult = EAGAIN;
+  EXPECT_THROW(ScopedSyncLock guard(&refusing), std::system_error);
+  EXPECT_EQ(refusing.unlocks, 0);
+
+  CountingLock counted;
+  {
+    ScopedSyncLock guard(&counted);
+    guard.unlock();
+    counted.lockResult = EINVAL;
+    EXPECT_THROW(guard.lock(), std::system_error);
+  }
+  EXPECT_EQ(counted.unlocks, 1) << "a lock that was refused is not given back";
+}
+
+TEST(ScopedSyncLockDeathTest, ALockThatCannotBeGivenBackEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        CountingLock broken;
+        broken.unlockResult = EPERM;
+        ScopedSyncLock guard(&broken);
+      },
+      "giving back a lock failed");
 }
 
 }  // namespace

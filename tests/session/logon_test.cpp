@@ -298,6 +298,25 @@ TEST(ReportClientTest, AFailedInitialisationIsRetriedAndAThrowingOneLeavesNoClie
   EXPECT_EQ(FakeReportClients::initialised.load(), 3);
 }
 
+// Closing and freeing the client run in the last session's destructor: a
+// failure of either is logged and goes no further.
+TEST(ReportClientTest, AThrowingCloseOrFreeDoesNotLeaveTheSessionsDestructor) {
+  TestRepository world;
+  ProcessScope process(false);
+  FakeReportClients fake;
+  FakeReportClients::throwOnClose = true;
+  FakeReportClients::throwOnDestroy = true;
+  lqtools::test::LogCapture capture;
+  {
+    NXSession session("token-alice", false);
+    ASSERT_NE(session.getVSKServer(), nullptr);
+  }
+  EXPECT_EQ(FakeReportClients::closed.load(), 1);
+  EXPECT_EQ(FakeReportClients::destroyed.load(), 1);
+  EXPECT_TRUE(session_testing::HasRecord(capture, "E:Closing the report server client failed"));
+  EXPECT_TRUE(session_testing::HasRecord(capture, "E:Freeing the report server client failed"));
+}
+
 TEST(ReportClientTest, ClosingIgnoresFailuresAndTwoThreadsMakeOneClient) {
   TestRepository world;
   ProcessScope process(false);

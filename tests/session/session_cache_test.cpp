@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -159,6 +162,72 @@ TEST(SessionCacheTest, ManyConcurrentLogonsOfATokenLogOnOnce) {
   EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
 }
 
+// While one user's logon is held (here refused after a long wait), a second
+// logon of that user waits for the filler; the cached logons of everyone else,
+// a new user's as well as a cached user's hit, must not wait behind it.
+TEST(SessionCacheTest, AHeldLogonStallsNoOtherUsersCachedLogon) {
+  TestRepository world;
+  ProcessScope process(true);
+  NXSession carolFirst("token-carol", true);
+  ASSERT_TRUE(session_test::CacheEntryInitialized("token-carol"));
+
+  // The filler's first attempt waits until released and is refused; its
+  // second attempt is refused too. Token logons are told apart by their
+  // order only, so the second refusal is armed on the release.
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  sdk::FaultRule held = session_testing::FaultOn("ISessionMgr::LogonWithToken", "", 0, 1);
+  held.action = [&entered, released, repo = world.repo] {
+    entered.set_value();
+    released.wait();
+    session_testing::FailOn(repo, "ISessionMgr::LogonWithToken", "", 0, 1);
+  };
+  world.repo->faults().add(held);
+  lqtools::test::LogCapture capture;
+
+  std::unique_ptr<NXSession> filler, waiter;
+  std::thread fillerThread([&] { filler = std::make_unique<NXSession>("token-alice", true); });
+  entered.get_future().wait();
+
+  // The waiter's lookup reads the clock once it holds lock 0 and has found
+  // the entry being filled; nothing else reads it meanwhile.
+  const int64_t now = lqtools::now();
+  std::atomic<int> clockReads{0};
+  auto previousClock = lqtools::test::SetClockHook([&] {
+    ++clockReads;
+    return now;
+  });
+  std::thread waiterThread([&] { waiter = std::make_unique<NXSession>("token-alice", true); });
+  while (clockReads.load() == 0) std::this_thread::yield();
+
+  // A new user's logon (which needs lock 0 for writing) and a cached user's
+  // hit, both while the filler is still held.
+  auto bob = std::async(std::launch::async, [] { return std::make_unique<NXSession>("token-bob", true); });
+  auto carol = std::async(std::launch::async, [] { return std::make_unique<NXSession>("token-carol", true); });
+  const auto bound = std::chrono::seconds(20);  // the stall lasts as long as the filler is held
+  const bool bobDone = bob.wait_for(bound) == std::future_status::ready;
+  const bool carolDone = carol.wait_for(bound) == std::future_status::ready;
+  release.set_value();
+  fillerThread.join();
+  waiterThread.join();
+  lqtools::test::SetClockHook(previousClock);
+  EXPECT_TRUE(bobDone) << "a new user's logon waited for another user's fill";
+  EXPECT_TRUE(carolDone) << "a cache hit waited for another user's fill";
+  EXPECT_TRUE(bob.get()->IsValid());
+  EXPECT_TRUE(carol.get()->IsValid());
+
+  // What callers see is unchanged: the refused filler tried twice with a
+  // sleep after each attempt, and the waiter logged on itself with a warning.
+  EXPECT_FALSE(filler->IsValid());
+  EXPECT_TRUE(waiter->IsValid());
+  EXPECT_EQ(waiter->GetUserId(), world.alice.user);
+  EXPECT_EQ(process.sleeps(), (std::vector<unsigned>{1, 1}));
+  EXPECT_TRUE(session_testing::HasRecord(capture, "I:Warning: can not get cached NXSessionInfo"));
+  EXPECT_TRUE(session_test::CacheEntryInitialized("token-alice"));
+  EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice", "token-bob", "token-carol"}));
+}
+
 TEST(SessionCacheTest, AFailedFillIsRetriedByTheNextLogonWithAWarning) {
   TestRepository world;
   ProcessScope process(true);
@@ -302,6 +371,32 @@ TEST(SessionCacheTest, ThePeriodSettingAndTheSlowPassLimit) {
     EXPECT_TRUE(session_testing::HasRecord(capture, "I:Session Cache clean up too slow"));
   }
   lqtools::test::SetClockHook(previous);
+}
+
+// The clean-up thread reads its period through the SDK when it starts; a read
+// that throws must not leave the thread (which would end the process): the
+// thread logs the reason, keeps the period it has and runs the cache.
+TEST(SessionCacheTest, AThrowingPeriodReadKeepsTheCleanUpThreadRunning) {
+  TestRepository world;
+  world.builder.setProperty(world.korvel, "SI_SESSION_CACHE_PERIOD", sdk::Value(std::string("37")));
+  sdk::FaultRule throwing = session_testing::FaultOn("ISInfoObject::GetPropertyValue", "SI_SESSION_CACHE_PERIOD");
+  throwing.action = [] { throw std::runtime_error("the configuration store went away"); };
+  world.repo->faults().add(throwing);
+  const uint32_t periodBefore = session_test::CachePeriod();
+  lqtools::test::LogCapture capture;
+  {
+    ProcessScope process(true);
+    EXPECT_EQ(session_test::CachePeriod(), periodBefore);
+    NXSession alice("token-alice", true);
+    EXPECT_TRUE(alice.IsValid());
+    EXPECT_EQ(session_test::CachedLogonTokens(), (Tokens{"token-alice"}));
+    EXPECT_TRUE(session_test::RunCacheCleanupPass());
+  }
+  bool logged = false;
+  for (const lqtools::LogRecord& r : capture.records()) {
+    if (r.kind == lqtools::LogKind::Error && r.text == "the configuration store went away") logged = true;
+  }
+  EXPECT_TRUE(logged) << "the record keeps the reason";
 }
 
 TEST(SessionCacheTest, ShutdownNeverWaitsForThePeriod) {

@@ -120,6 +120,7 @@ std::atomic<int> FakeReportClients::destroyed{0};
 std::atomic<int> FakeReportClients::initResult{0};
 std::atomic<bool> FakeReportClients::throwOnInit{false};
 std::atomic<bool> FakeReportClients::throwOnClose{false};
+std::atomic<bool> FakeReportClients::throwOnDestroy{false};
 
 namespace {
 
@@ -158,6 +159,7 @@ int CloseFake(OVVelisca*, zq_utf8string& err) {
 void DestroyFake(OVVelisca* client) {
   ++FakeReportClients::destroyed;
   delete AsFake(client);
+  if (FakeReportClients::throwOnDestroy.load()) throw FakeReportClients::Failure{};
 }
 
 const ReportClientBinding kFakeBinding{CreateFake, InitFake, CloseFake, DestroyFake};
@@ -167,7 +169,7 @@ const ReportClientBinding kFakeBinding{CreateFake, InitFake, CloseFake, DestroyF
 FakeReportClients::FakeReportClients() {
   created = initialised = closed = destroyed = 0;
   initResult = 0;
-  throwOnInit = throwOnClose = false;
+  throwOnInit = throwOnClose = throwOnDestroy = false;
   {
     std::lock_guard<std::mutex> hold(g_tokensMutex);
     g_tokens.clear();

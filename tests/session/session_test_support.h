@@ -124,6 +124,7 @@ class FakeReportClients {
   static std::atomic<int> initResult;     // what InitInstance answers
   static std::atomic<bool> throwOnInit;   // InitInstance throws instead
   static std::atomic<bool> throwOnClose;  // CloseInstance throws
+  static std::atomic<bool> throwOnDestroy;  // freeing the client throws (after freeing it)
   static std::vector<std::string> tokens();
 
   struct Failure {};  // what InitInstance throws
