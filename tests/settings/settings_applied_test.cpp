@@ -18,29 +18,11 @@
 #include "rendohelper/temporary_files.h"
 #include "support/giop_script_peer.h"
 
+#include "scoped_variable.h"
+
 namespace {
 
 using RENDO_NS::ServerRegistry;
-
-// Sets one variable for the scope of a test and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 std::vector<std::string> ErrorTexts(const lqtools::test::LogCapture& log) {
   std::vector<std::string> texts;

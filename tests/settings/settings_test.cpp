@@ -6,33 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "scoped_variable.h"
+
 namespace {
 
 namespace settings = tessaran::settings;
-
-// Sets one variable for the scope of a test and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 constexpr char kName[] = "TESSARAN_SETTINGS_TEST_VALUE";
 
