@@ -48,11 +48,12 @@ void SetPerElement(benchmark::State& state, int64_t n) {
       static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// A data provider read: the dictionary pass, then the timed results pass.
-void TimeDPparser(benchmark::State& state, const std::vector<zq_utf8string>& answers, int64_t n) {
+// A read in two passes (the dictionary, then the results) by one parser.
+template <typename Parser>
+void TimeTwoPasses(benchmark::State& state, const std::vector<zq_utf8string>& answers, int64_t n) {
   for (auto _ : state) {
     sCube cube;
-    DPparser parser(cube);
+    Parser parser(cube);
     parser.parseString(answers[0]);
     benchmark::DoNotOptimize(parser.parseString(answers[1]));
   }
@@ -68,7 +69,7 @@ void BM_DPparser_RepeatedColumns(benchmark::State& state) {
         zq_utf8string(R"(<R><COLUMNS><COLUMN NAME="a" FIELDNAME="A"/></COLUMNS>)" +
                       Repeated("<COLUMNS/>", count - 1) + "</R>")};
   });
-  TimeDPparser(state, answers, n);
+  TimeTwoPasses<DPparser>(state, answers, n);
 }
 
 // Rows as wide as n columns (four of them): cells grow with the answer.
@@ -87,7 +88,7 @@ void BM_DPparser_WideRows(benchmark::State& state) {
     results += "</COLUMNS>" + Repeated(row + "/>", 4) + "</R>";
     return std::vector<zq_utf8string>{zq_utf8string(dictionary + "</D>"), zq_utf8string(results)};
   });
-  TimeDPparser(state, answers, n);
+  TimeTwoPasses<DPparser>(state, answers, n);
 }
 
 // ALIAS elements nested n deep.
@@ -114,13 +115,7 @@ void BM_DocDataparser_RepeatedRows(benchmark::State& state) {
         zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)"),
         zq_utf8string("<T>" + Repeated("<TABLEROW><CONTENT>x</CONTENT></TABLEROW>", count) + "</T>")};
   });
-  for (auto _ : state) {
-    sCube cube;
-    DocDataparser parser(cube);
-    parser.parseString(answers[0]);
-    benchmark::DoNotOptimize(parser.parseString(answers[1]));
-  }
-  SetPerElement(state, n);
+  TimeTwoPasses<DocDataparser>(state, answers, n);
 }
 
 // A document block of n report definitions, cut one by one.
@@ -178,19 +173,13 @@ std::vector<zq_utf8string> NestedAliasesInTableAnswer(int64_t count) {
 
 void BM_DPparser_NestedRows(benchmark::State& state) {
   const int64_t n = state.range(0);
-  TimeDPparser(state, Answers(n, [](int64_t count) { return NestedRowsAnswer(count); }), n);
+  TimeTwoPasses<DPparser>(state, Answers(n, [](int64_t count) { return NestedRowsAnswer(count); }), n);
 }
 
 void BM_DocDataparser_NestedContents(benchmark::State& state) {
   const int64_t n = state.range(0);
   const auto& answers = Answers(n, [](int64_t count) { return NestedContentsAnswer(count); });
-  for (auto _ : state) {
-    sCube cube;
-    DocDataparser parser(cube);
-    parser.parseString(answers[0]);
-    benchmark::DoNotOptimize(parser.parseString(answers[1]));
-  }
-  SetPerElement(state, n);
+  TimeTwoPasses<DocDataparser>(state, answers, n);
 }
 
 void BM_DocViewparser_NestedAliasesInTable(benchmark::State& state) {
