@@ -3,17 +3,23 @@
 # with clang in build/fuzz and runs each for a bounded time (default 20 s).
 # A target's seed corpus is any directory named <target>_corpus under tests/;
 # the run works on a copy, so the tree is never changed. Any crash, leak,
-# sanitizer report or timeout fails the script. Without clang it says so and
-# succeeds, so machines without the fuzzing toolchain still run the tests.
+# sanitizer report or timeout fails the script, and so does a machine that
+# cannot fuzz (no clang, no fuzz targets): scripts/install-deps.sh installs
+# the toolchain. TESSARAN_NO_FUZZ=1 skips the fuzzing on purpose, for a
+# developer's machine without clang; CI never sets it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-20}
 build=build/fuzz
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found; fuzz targets skipped"
+if [ "${TESSARAN_NO_FUZZ:-0}" = 1 ]; then
+  echo "fuzz: skipped (TESSARAN_NO_FUZZ=1)"
   exit 0
+fi
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found (scripts/install-deps.sh installs it; TESSARAN_NO_FUZZ=1 skips fuzzing)"
+  exit 1
 fi
 
 launcher=()
@@ -31,8 +37,8 @@ fi
 
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 if [ "${#targets[@]}" -eq 0 ]; then
-  echo "fuzz: no fuzz_* targets"
-  exit 0
+  echo "fuzz: the build defines no fuzz_* targets"
+  exit 1
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 

@@ -77,16 +77,14 @@ else
   echo "=== line32-asan and line32-tsan skipped on $jobs cores (TESSARAN_FULL_SANITIZE=1 runs them) ==="
 fi
 
-if [ -x scripts/fuzz.sh ] || [ -f scripts/fuzz.sh ]; then
-  # Only the fuzzers' summary lines reach the console; the whole run is kept.
-  fuzz_status=0
-  bash scripts/fuzz.sh > build/fuzz.log 2>&1 || fuzz_status=$?
-  grep -E "^(=== |fuzz: |Done [0-9]+ runs)" build/fuzz.log || true
-  if [ "$fuzz_status" -ne 0 ]; then
-    failed=1
-    echo "fuzz: failed; the end of build/fuzz.log:"
-    tail -n 60 build/fuzz.log
-  fi
+# Only the fuzzers' summary lines reach the console; the whole run is kept.
+fuzz_status=0
+bash scripts/fuzz.sh > build/fuzz.log 2>&1 || fuzz_status=$?
+grep -E "^(=== |fuzz: |Done [0-9]+ runs)" build/fuzz.log || true
+if [ "$fuzz_status" -ne 0 ]; then
+  failed=1
+  echo "fuzz: failed; the end of build/fuzz.log:"
+  tail -n 60 build/fuzz.log
 fi
 
 echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
