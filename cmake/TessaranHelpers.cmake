@@ -1,12 +1,15 @@
 # Small helpers shared by every CMakeLists.txt of the tree.
 
-# tessaran_add_subdirectories(<dir>...): adds each listed directory that exists.
-# Lets a folder list its children before all of them are written.
+# tessaran_add_subdirectories(<dir>...): adds each listed directory. A listed
+# directory without its CMakeLists.txt is a configure error, so that a lost
+# file cannot drop a library or a test suite without a word; a folder that one
+# product line does not build is listed under that line's condition instead.
 function(tessaran_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt is missing")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
