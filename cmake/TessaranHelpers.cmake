@@ -13,6 +13,17 @@ function(tessaran_add_subdirectories)
   endforeach()
 endfunction()
 
+# tessaran_add_fuzz_target(<name> SOURCES <files>... LIBS <targets>...)
+# One libFuzzer program. The code it reaches is built with the tree's
+# sanitizers and the fuzzer's coverage (scripts/fuzz.sh configures both).
+function(tessaran_add_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
+endfunction()
+
 # tessaran_add_test(<name> SOURCES <files>... LIBS <targets>...)
 # One GoogleTest executable; each TEST becomes its own CTest case. The time
 # limit only stops a hung case; under a sanitizer a case runs several times

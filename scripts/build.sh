@@ -28,5 +28,10 @@ if [ ! -f "$dir/build.ninja" ] || [ ! -f "$recorded" ] || [ "$(cat "$recorded")"
   cmake -S "$root" -B "$dir" "${options[@]}"
   printf '%s\n' "$wanted" > "$recorded"
 fi
+# TESSARAN_CONFIGURE_ONLY=1 stops here, for a caller that builds only some
+# targets of the tree.
+if [ "${TESSARAN_CONFIGURE_ONLY:-0}" = 1 ]; then
+  exit 0
+fi
 # TESSARAN_JOBS caps the parallel compiles when several builds share a machine.
 cmake --build "$dir" -j"${TESSARAN_JOBS:-$(nproc)}"
