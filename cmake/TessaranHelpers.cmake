@@ -1,13 +1,27 @@
 # Small helpers shared by every CMakeLists.txt of the tree.
 
-# tessaran_add_subdirectories(<dir>...): adds each listed directory that exists.
-# Lets a folder list its children before all of them are written.
+# tessaran_add_subdirectories(<dir>...): adds each listed directory. A listed
+# directory without its CMakeLists.txt is a configure error, so that a lost
+# file cannot drop a library or a test suite without a word; a folder that one
+# product line does not build is listed under that line's condition instead.
 function(tessaran_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt is missing")
     endif()
+    add_subdirectory(${dir})
   endforeach()
+endfunction()
+
+# tessaran_add_fuzz_target(<name> SOURCES <files>... LIBS <targets>...)
+# One libFuzzer program. The code it reaches is built with the tree's
+# sanitizers and the fuzzer's coverage (scripts/fuzz.sh configures both).
+function(tessaran_add_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
 endfunction()
 
 # tessaran_add_test(<name> SOURCES <files>... LIBS <targets>...)
@@ -18,6 +32,9 @@ function(tessaran_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(TESSARAN_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSARAN_UNITY_BATCH})
+  endif()
   set(timeout 120)
   if(TESSARAN_SANITIZE OR TESSARAN_TSAN)
     set(timeout 300)

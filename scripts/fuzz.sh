@@ -3,38 +3,43 @@
 # with clang in build/fuzz and runs each for a bounded time (default 20 s).
 # A target's seed corpus is any directory named <target>_corpus under tests/;
 # the run works on a copy, so the tree is never changed. Any crash, leak,
-# sanitizer report or timeout fails the script. Without clang it says so and
-# succeeds, so machines without the fuzzing toolchain still run the tests.
+# sanitizer report or timeout fails the script, and so does a machine that
+# cannot fuzz (no clang, no fuzz targets): scripts/install-deps.sh installs
+# the toolchain. TESSARAN_NO_FUZZ=1 skips the fuzzing on purpose, for a
+# developer's machine without clang; CI never sets it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-20}
 build=build/fuzz
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found; fuzz targets skipped"
+if [ "${TESSARAN_NO_FUZZ:-0}" = 1 ]; then
+  echo "fuzz: skipped (TESSARAN_NO_FUZZ=1)"
   exit 0
 fi
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found (scripts/install-deps.sh installs it; TESSARAN_NO_FUZZ=1 skips fuzzing)"
+  exit 1
+fi
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-if [ ! -f "$build/build.ninja" ]; then
-  # Coverage instrumentation for every library (the code under test lives in
-  # the platform libraries), AddressSanitizer and UBSan everywhere.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DTESSARAN_BUILD_FUZZ=ON -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-fi
+# The fuzz targets and what they link (the library and the platform
+# libraries, where the code under test lives), nothing else of the tree: with
+# the fuzzer's coverage, AddressSanitizer and UBSan everywhere. Debug keeps
+# the code's own assertions on; build.sh makes it -O1 -g1, quick to build and
+# enough for reports to name lines.
+TESSARAN_CONFIGURE_ONLY=1 bash scripts/build.sh "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_FUZZ=ON \
+  -DTESSARAN_BUILD_TESTS=OFF -DTESSARAN_BUILD_BENCH=OFF -DTESSARAN_BUILD_TOOLS=OFF -DTESSARAN_INSTALL=OFF \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 if [ "${#targets[@]}" -eq 0 ]; then
-  echo "fuzz: no fuzz_* targets"
-  exit 0
+  echo "fuzz: the build defines no fuzz_* targets"
+  exit 1
 fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# The fuzz targets alone: the shipped shared object cannot be linked with the
+# fuzzer's instrumentation, and nothing else of the tree is needed.
+cmake --build "$build" -j"${TESSARAN_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 failed=0
 for target in "${targets[@]}"; do

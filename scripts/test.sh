@@ -23,17 +23,22 @@ export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 history
 run_suite() {
   local name=$1; shift
   echo "=== $name ==="
+  local started=$SECONDS
   # A tree that does not build fails the run, and the other suites still run
-  # so that the closing total counts every test that could run.
-  if ! bash scripts/build.sh "build/$name" "$@"; then
+  # so that the closing total counts every test that could run. The test
+  # programs are unity builds here (a few compiles per program instead of one
+  # per file), which roughly halves what compiling the tests costs.
+  if ! bash scripts/build.sh "build/$name" -DTESSARAN_UNITY_TESTS=ON "$@"; then
     echo "=== $name: build failed ==="
     failed=1
     return
   fi
+  local built=$SECONDS
   local log="build/$name/ctest.log"
   if ! ctest --test-dir "build/$name" -j"$jobs" --output-on-failure --timeout 300 2>&1 | tee "$log"; then
     failed=1
   fi
+  echo "=== $name: built in $((built - started)) s, tested in $((SECONDS - built)) s ==="
   # "100% tests passed, 0 tests failed out of 42"
   local line n f
   line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1 || true)
@@ -77,16 +82,16 @@ else
   echo "=== line32-asan and line32-tsan skipped on $jobs cores (TESSARAN_FULL_SANITIZE=1 runs them) ==="
 fi
 
-if [ -x scripts/fuzz.sh ] || [ -f scripts/fuzz.sh ]; then
-  # Only the fuzzers' summary lines reach the console; the whole run is kept.
-  fuzz_status=0
-  bash scripts/fuzz.sh > build/fuzz.log 2>&1 || fuzz_status=$?
-  grep -E "^(=== |fuzz: |Done [0-9]+ runs)" build/fuzz.log || true
-  if [ "$fuzz_status" -ne 0 ]; then
-    failed=1
-    echo "fuzz: failed; the end of build/fuzz.log:"
-    tail -n 60 build/fuzz.log
-  fi
+# Only the fuzzers' summary lines reach the console; the whole run is kept.
+fuzz_status=0
+fuzz_started=$SECONDS
+bash scripts/fuzz.sh > build/fuzz.log 2>&1 || fuzz_status=$?
+echo "=== fuzz: built and run in $((SECONDS - fuzz_started)) s ==="
+grep -E "^(=== |fuzz: |Done [0-9]+ runs)" build/fuzz.log || true
+if [ "$fuzz_status" -ne 0 ]; then
+  failed=1
+  echo "fuzz: failed; the end of build/fuzz.log:"
+  tail -n 60 build/fuzz.log
 fi
 
 echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
