@@ -19,13 +19,13 @@ namespace {
 
 using cube_text::Table;
 
-std::string Repeated(const std::string& piece, std::size_t times) {
+std::string RepeatedPiece(const std::string& piece, std::size_t times) {
   std::string text;
   for (std::size_t i = 0; i < times; ++i) text += piece;
   return text;
 }
 
-uint64_t Bits(double value) {
+uint64_t BitsOf(double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -36,8 +36,8 @@ TEST(NestedAnswerTest, NestedRowsEachGiveARow) {
   DPparser parser(cube);
   ASSERT_TRUE(parser.parseString(zq_utf8string(R"(<D><ZQDIMENSION KEY="k" CAPTION="a"/></D>)")));
   ASSERT_TRUE(parser.parseString(zq_utf8string(R"(<R><COLUMNS><COLUMN NAME="a" FIELDNAME="a"/></COLUMNS>)" +
-                                               Repeated(R"(<ROW a="x">t)", 3) + R"(<ROW b="y">t)" +
-                                               Repeated("</ROW>t", 4) + "</R>")));
+                                               RepeatedPiece(R"(<ROW a="x">t)", 3) + R"(<ROW b="y">t)" +
+                                               RepeatedPiece("</ROW>t", 4) + "</R>")));
   EXPECT_EQ(cube_text::HeaderOf(cube), (std::vector<std::string>{"a:d"}));
   EXPECT_EQ(cube_text::RowsOf(cube), (Table{{"x"}, {"x"}, {"x"}, {"-#EMPTY"}}));
 }
@@ -46,8 +46,8 @@ TEST(NestedAnswerTest, NestedContentsReadTheTextSinceTheInnermostStart) {
   sCube cube;
   DocDataparser parser(cube);
   ASSERT_TRUE(parser.parseString(zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)")));
-  ASSERT_TRUE(parser.parseString(zq_utf8string("<T><TABLEROW>" + Repeated("<CONTENT>1", 5) +
-                                               Repeated("</CONTENT>2", 5) + "</TABLEROW></T>")));
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<T><TABLEROW>" + RepeatedPiece("<CONTENT>1", 5) +
+                                               RepeatedPiece("</CONTENT>2", 5) + "</TABLEROW></T>")));
   EXPECT_EQ(cube_text::RowsOf(cube), (Table{{"1", "#12", "#122", "#1222", "#12222"}}));
 }
 
@@ -81,8 +81,8 @@ const NestedNumbersCase kNestedNumbers[] = {
 void ExpectNestedNumbers(const NestedNumbersCase& c, std::size_t depth) {
   sCube cube;
   DocDataparser parser(cube);
-  ASSERT_TRUE(parser.parseString(zq_utf8string("<T><TABLEROW>" + Repeated(std::string("<CONTENT>") + c.opening, depth) +
-                                               Repeated(std::string("</CONTENT>") + c.between, depth) +
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<T><TABLEROW>" + RepeatedPiece(std::string("<CONTENT>") + c.opening, depth) +
+                                               RepeatedPiece(std::string("</CONTENT>") + c.between, depth) +
                                                "</TABLEROW></T>")));
   ASSERT_EQ(cube.rows->size(), 1u);
   const sCubeRow& row = cube.rows->front();
@@ -90,7 +90,7 @@ void ExpectNestedNumbers(const NestedNumbersCase& c, std::size_t depth) {
   std::string text = c.opening;
   for (std::size_t k = 0; k < depth; ++k) {
     ASSERT_EQ(row[k].kind, sCubeCell::kNumber);
-    ASSERT_EQ(Bits(row[k].number), Bits(px_atof(text.data(), text.size())))
+    ASSERT_EQ(BitsOf(row[k].number), BitsOf(px_atof(text.data(), text.size())))
         << '"' << c.opening << "\" + " << k << " x \"" << c.between << '"';
     text += c.between;
   }
@@ -107,7 +107,7 @@ TEST(NestedAnswerTest, NestedContentsGiveEachTextsNumber) {
 // after an end tag has read the digits alone: each cell holds px_atof of
 // its whole text.
 TEST(NestedAnswerTest, AnExponentAfterLongDigitsIsRead) {
-  const std::string digits = Repeated("3", 900);
+  const std::string digits = RepeatedPiece("3", 900);
   for (const char* exponent : {"e-9", "e-600", "e-1200", "E+0", "e-899", "e-", "e-0000000000000000000001234"}) {
     sCube cube;
     DocDataparser parser(cube);
@@ -115,8 +115,8 @@ TEST(NestedAnswerTest, AnExponentAfterLongDigitsIsRead) {
                                                  exponent + "</CONTENT></TABLEROW></T>")));
     ASSERT_EQ(cube.rows->front().size(), 2u);
     const std::string whole = digits + exponent;
-    EXPECT_EQ(Bits(cube.rows->front()[0].number), Bits(px_atof(digits.data(), digits.size())));
-    EXPECT_EQ(Bits(cube.rows->front()[1].number), Bits(px_atof(whole.data(), whole.size()))) << exponent;
+    EXPECT_EQ(BitsOf(cube.rows->front()[0].number), BitsOf(px_atof(digits.data(), digits.size())));
+    EXPECT_EQ(BitsOf(cube.rows->front()[1].number), BitsOf(px_atof(whole.data(), whole.size()))) << exponent;
   }
 }
 
@@ -128,8 +128,8 @@ TEST(NestedAnswerTest, NestedAliasesInATableMapTheirFirstText) {
   ASSERT_TRUE(parser.parseString(zq_utf8string(R"(<W><ZQDIMENSION KEY="k" CAPTION="a"/></W>)")));
   parser.structureMode = true;
   ASSERT_TRUE(parser.parseString(zq_utf8string(
-      "<REPORT><VTABLE>" + Repeated(R"(<ALIAS AID="a">o)", 3) + R"(<ALIAS AID="b">ok)" +
-      Repeated("</ALIAS>k", 4) + R"(<ALIAS AID="c">ok</ALIAS>)" + "</VTABLE></REPORT>")));
+      "<REPORT><VTABLE>" + RepeatedPiece(R"(<ALIAS AID="a">o)", 3) + R"(<ALIAS AID="b">ok)" +
+      RepeatedPiece("</ALIAS>k", 4) + R"(<ALIAS AID="c">ok</ALIAS>)" + "</VTABLE></REPORT>")));
   EXPECT_EQ(parser.aliases, (std::map<zq_utf8string, zq_utf8string>{{"a", "kk"}, {"b", "k"}, {"c", "k"}}));
   EXPECT_TRUE(parser.tableOk);
   EXPECT_TRUE(parser.tableColumns.empty());
@@ -141,8 +141,8 @@ TEST(NestedAnswerTest, DeeplyNestedAliasesOfOneIdKeepTheInnermostText) {
   DocViewparser parser(cube);
   parser.structureMode = true;
   constexpr std::size_t kDepth = 20000;
-  ASSERT_TRUE(parser.parseString(zq_utf8string("<REPORT><VTABLE>" + Repeated(R"(<ALIAS AID="a">o)", kDepth) +
-                                               "key" + Repeated("</ALIAS>k", kDepth) + "</VTABLE></REPORT>")));
+  ASSERT_TRUE(parser.parseString(zq_utf8string("<REPORT><VTABLE>" + RepeatedPiece(R"(<ALIAS AID="a">o)", kDepth) +
+                                               "key" + RepeatedPiece("</ALIAS>k", kDepth) + "</VTABLE></REPORT>")));
   EXPECT_EQ(parser.aliases, (std::map<zq_utf8string, zq_utf8string>{{"a", "key"}}));
 }
 
@@ -157,8 +157,8 @@ TEST(NestedAnswerTest, NestedFormulasAddTheColumnsTheyName) {
   parser.structureMode = true;
   constexpr std::size_t kDepth = 20000;
   ASSERT_TRUE(parser.parseString(zq_utf8string(
-      "<REPORT><VTABLE>" + Repeated(R"(<CONTENT TYPE="formula">f)", kDepth) + "301$a1" +
-      Repeated("</CONTENT>2", 2) + Repeated("</CONTENT>", kDepth - 2) + "</VTABLE></REPORT>")));
+      "<REPORT><VTABLE>" + RepeatedPiece(R"(<CONTENT TYPE="formula">f)", kDepth) + "301$a1" +
+      RepeatedPiece("</CONTENT>2", 2) + RepeatedPiece("</CONTENT>", kDepth - 2) + "</VTABLE></REPORT>")));
   EXPECT_TRUE(parser.tableOk);
   std::vector<std::string> columns;
   for (const sDictObject* object : parser.tableColumns) columns.push_back(object->caption.str());
