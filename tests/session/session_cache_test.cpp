@@ -178,10 +178,13 @@ TEST(SessionCacheTest, AHeldLogonStallsNoOtherUsersCachedLogon) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   sdk::FaultRule held = session_testing::FaultOn("ISessionMgr::LogonWithToken", "", 0, 1);
-  held.action = [&entered, released, repo = world.repo] {
+  // The rule lives in the repository, so it holds the repository weakly.
+  held.action = [&entered, released, weakRepo = std::weak_ptr<sdk::Repository>(world.repo)] {
     entered.set_value();
     released.wait();
-    session_testing::FailOn(repo, "ISessionMgr::LogonWithToken", "", 0, 1);
+    if (const sdk::RepositoryPtr repo = weakRepo.lock()) {
+      session_testing::FailOn(repo, "ISessionMgr::LogonWithToken", "", 0, 1);
+    }
   };
   world.repo->faults().add(held);
   lqtools::test::LogCapture capture;
