@@ -10,10 +10,16 @@
 // way against the same peer, with the same --benchmark_ flags. Interleaving
 // the rounds spreads any change in the machine's load over both sides. Each
 // round gives a ratio ours/omniORB per call; the median of those is printed.
+// The small call also has a floor in each round: plainTCP/SmallCallRoundTrip
+// sends the same request bytes over a plain TCP connection to the same peer
+// and reads the reply (see plain_tcp_call.h); the median of the per-round
+// ratios ours/plain TCP is printed beside the one against omniORB (and
+// omniORB's own against plain TCP, for reference).
 //
 //   tessaran/SmallCallRoundTrip  ping with three short texts, a short answer
 //   tessaran/1MiBAnswer          getPages answering 1 MiB
 //   tessaran/16MiBAnswer         getPromptList answering 16 MiB
+//   plainTCP/SmallCallRoundTrip  the small call's bytes, plain TCP
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "OVVSKServer/OVVSKServer.h"
+#include "plain_tcp_call.h"
 #include "support/report_peer_fixture.h"
 
 extern char** environ;
@@ -44,6 +51,7 @@ constexpr CORBA_ULong kLargeAnswer = 1024 * 1024;
 constexpr CORBA_ULong kHugeAnswer = 16 * 1024 * 1024;
 
 OVVSKServer_OVVSK* g_server = nullptr;
+PlainTcpCall* g_plain = nullptr;
 
 ASFTypes_UTF8String Text(const char* text) {
   ASFTypes_UTF8String seq;
@@ -58,6 +66,15 @@ void SmallCallRoundTrip(benchmark::State& state) {
     ASFTypes_UTF8String* answer = nullptr;
     benchmark::DoNotOptimize(g_server->ping(in1, in2, in3, answer));
     delete answer;
+  }
+}
+
+void PlainTcpRoundTrip(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!g_plain->roundTrip()) {
+      state.SkipWithError("the plain TCP round trip failed");
+      break;
+    }
   }
 }
 
@@ -188,6 +205,31 @@ void Compare(const Times& times, const char* what, const std::string& ours, cons
               Median(a->second) / 1e3, Median(b->second) / 1e3, Median(ratios), ratios.size(), goal);
 }
 
+// The small call against its plain-TCP floor, round by round: the medians of
+// the per-round ratios ours/plain TCP and omniORB/plain TCP.
+void CompareWithFloor(const Times& times, const char* what, const std::string& ours, const std::string& theirs,
+                      const std::string& floor, const char* goal) {
+  const auto a = times.find(ours);
+  const auto b = times.find(theirs);
+  const auto f = times.find(floor);
+  if (a == times.end() || b == times.end() || f == times.end() || f->second.empty()) {
+    std::printf("%-24s no figures\n", what);
+    return;
+  }
+  std::vector<double> oursOverFloor, theirsOverFloor;
+  for (size_t i = 0; i < f->second.size(); ++i) {
+    if (i < a->second.size()) oursOverFloor.push_back(a->second[i] / f->second[i]);
+    if (i < b->second.size()) theirsOverFloor.push_back(b->second[i] / f->second[i]);
+  }
+  if (oursOverFloor.empty() || theirsOverFloor.empty()) {
+    std::printf("%-24s no figures\n", what);
+    return;
+  }
+  std::printf("%-24s plain TCP %9.1f us   tessaran/TCP %.2f   omniORB/TCP %.2f (%zu rounds)%s\n", what,
+              Median(f->second) / 1e3, Median(oursOverFloor), Median(theirsOverFloor), oursOverFloor.size(),
+              goal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,7 +263,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_server = server.in();
+  PlainTcpCall plain(peer.ior());
+  g_plain = &plain;
   benchmark::RegisterBenchmark("tessaran/SmallCallRoundTrip", SmallCallRoundTrip)->UseRealTime();
+  benchmark::RegisterBenchmark("plainTCP/SmallCallRoundTrip", PlainTcpRoundTrip)->UseRealTime();
   benchmark::RegisterBenchmark("tessaran/1MiBAnswer", OneMiBAnswer)->UseRealTime();
   benchmark::RegisterBenchmark("tessaran/16MiBAnswer", SixteenMiBAnswer)->UseRealTime();
 
@@ -235,12 +280,16 @@ int main(int argc, char** argv) {
     }
   }
   g_server = nullptr;
+  g_plain = nullptr;
   CORBA_ORB::closeIdleConnections();
 
   std::printf("\nmedian wall-clock time per call, against the same omniORB report peer:\n");
   // Google Benchmark names a wall-clock benchmark "<name>/real_time".
   Compare(times, "small call round trip", "tessaran/SmallCallRoundTrip/real_time",
           "omniORB/SmallCallRoundTrip/real_time", "   (goal: at most 1.00)");
+  CompareWithFloor(times, "small call, plain TCP", "tessaran/SmallCallRoundTrip/real_time",
+                   "omniORB/SmallCallRoundTrip/real_time", "plainTCP/SmallCallRoundTrip/real_time",
+                   "   (goal: at most 1.15)");
   Compare(times, "1 MiB answer", "tessaran/1MiBAnswer/real_time", "omniORB/1MiBAnswer/real_time",
           "   (goal: at most 1.05)");
   Compare(times, "16 MiB answer", "tessaran/16MiBAnswer/real_time", "omniORB/16MiBAnswer/real_time",
