@@ -54,7 +54,7 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
 class Exchange {
  public:
   enum class Take { pooled, checked, fresh };
-  Exchange(const OBEndpoint& endpoint, const OBDeadline& connectDeadline, Take take)
+  Exchange(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline, Take take)
       : endpoint_(endpoint), lease_(Acquire(endpoint, connectDeadline, take)) {}
   OBConnection& connection() { return *lease_.connection; }
   bool reused() const { return lease_.reused; }
@@ -63,7 +63,7 @@ class Exchange {
   }
 
  private:
-  static OBConnectionPool::Lease Acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline,
+  static OBConnectionPool::Lease Acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline,
                                          Take take) {
     OBConnectionPool& pool = OBConnectionPool::instance();
     switch (take) {
@@ -82,8 +82,11 @@ class Exchange {
 
 // Connecting ends at the connect timeout or at the call's own deadline,
 // whichever comes first: a slow name server or connect cannot stretch a call.
-OBDeadline ConnectDeadline(const OBOrbSettings& settings, const OBDeadline& callDeadline) {
-  return OBDeadline::earlier(OBDeadline::after(settings.connectTimeoutMs), callDeadline);
+OBConnectDeadline ConnectDeadline(const OBOrbSettings& settings, const OBDeadline& callDeadline) {
+  OBConnectDeadline connect;
+  connect.timeoutMs = settings.connectTimeoutMs;
+  connect.call = callDeadline;
+  return connect;
 }
 
 [[noreturn]] void ThrowSystemExceptionReply(const OBBuffer& buffer, CORBA_ULong offset, bool swap) {

@@ -134,9 +134,10 @@ OBConnection::Io OBConnection::readSome(unsigned char* data, size_t least, size_
 bool OBConnection::armReceiveTimeout(const OBDeadline& deadline) {
   long long wanted = 0;
   if (!deadline.none()) {
+    // One reading of the clock: what is left also tells whether the deadline passed.
     const long long left =
         std::chrono::duration_cast<std::chrono::microseconds>(deadline.left()).count();
-    if (left <= 0 || deadline.passed()) return false;
+    if (left <= 0) return false;
     // The timeout in force may stay while it ends before the deadline and not
     // much earlier; a wait that ends early is simply made again.
     if (receiveTimeoutUs_ > 0 && receiveTimeoutUs_ <= left && receiveTimeoutUs_ >= left / 2) return true;

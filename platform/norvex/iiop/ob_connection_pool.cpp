@@ -5,7 +5,7 @@ OBConnectionPool& OBConnectionPool::instance() {
   return pool;
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline) {
+OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = idle_.find(endpoint);
@@ -15,11 +15,11 @@ OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, co
       return lease;
     }
   }
-  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline), false};
+  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline.start()), false};
 }
 
 OBConnectionPool::Lease OBConnectionPool::acquireChecked(const OBEndpoint& endpoint,
-                                                         const OBDeadline& connectDeadline) {
+                                                         const OBConnectDeadline& connectDeadline) {
   for (;;) {
     Lease lease = acquire(endpoint, connectDeadline);
     if (!lease.reused || !lease.connection->closedWhileIdle()) return lease;
@@ -28,7 +28,7 @@ OBConnectionPool::Lease OBConnectionPool::acquireChecked(const OBEndpoint& endpo
 }
 
 OBConnectionPool::Lease OBConnectionPool::acquireNew(const OBEndpoint& endpoint,
-                                                     const OBDeadline& connectDeadline) {
+                                                     const OBConnectDeadline& connectDeadline) {
   std::deque<std::unique_ptr<OBConnection> > closing;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -36,7 +36,7 @@ OBConnectionPool::Lease OBConnectionPool::acquireNew(const OBEndpoint& endpoint,
     if (found != idle_.end()) closing.swap(found->second);
   }
   closing.clear();
-  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline), false};
+  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline.start()), false};
 }
 
 void OBConnectionPool::release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection,

@@ -39,12 +39,12 @@ class OBConnectionPool {
 
   // The most recently used idle connection, else a new one resolved and
   // connected before `connectDeadline` (CORBA_TRANSIENT when that fails).
-  Lease acquire(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
+  Lease acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
   // As acquire(), but skips (and closes) idle connections the server has
   // closed meanwhile: for a request that gets no reply.
-  Lease acquireChecked(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
+  Lease acquireChecked(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
   // Closes the endpoint's idle connections and connects a new one.
-  Lease acquireNew(const OBEndpoint& endpoint, const OBDeadline& connectDeadline);
+  Lease acquireNew(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
   // Keeps the connection for reuse unless the endpoint already has `maxIdle`.
   void release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection, size_t maxIdle);
   void closeIdle();

@@ -32,4 +32,15 @@ class OBDeadline {
   std::chrono::steady_clock::time_point at_;
 };
 
+// When connecting must end: the connect timeout counted from the start of
+// connecting, or the call's deadline, whichever comes first, so a slow name
+// server or connect cannot stretch a call. Worked out only when a connection
+// is made: a call on a pooled connection reads no clock for it.
+struct OBConnectDeadline {
+  CORBA_ULong timeoutMs = 0;  // 0: the system's own limit
+  OBDeadline call;
+
+  OBDeadline start() const { return OBDeadline::earlier(OBDeadline::after(timeoutMs), call); }
+};
+
 #endif  // NORVEX_IIOP_OB_DEADLINE_H
