@@ -54,29 +54,29 @@ SendResult Send(OBConnection& connection, const OBBuffer& buffer, CORBA_ULong le
 class Exchange {
  public:
   enum class Take { pooled, checked, fresh };
-  Exchange(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline, Take take)
-      : endpoint_(endpoint), lease_(Acquire(endpoint, connectDeadline, take)) {}
+  Exchange(OBConnectionPool::Slot& slot, const OBConnectDeadline& connectDeadline, Take take)
+      : slot_(slot), lease_(Acquire(slot, connectDeadline, take)) {}
   OBConnection& connection() { return *lease_.connection; }
   bool reused() const { return lease_.reused; }
   void giveBack(size_t maxIdle) {
-    OBConnectionPool::instance().release(endpoint_, std::move(lease_.connection), maxIdle);
+    OBConnectionPool::instance().release(slot_, std::move(lease_.connection), maxIdle);
   }
 
  private:
-  static OBConnectionPool::Lease Acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline,
+  static OBConnectionPool::Lease Acquire(OBConnectionPool::Slot& slot, const OBConnectDeadline& connectDeadline,
                                          Take take) {
     OBConnectionPool& pool = OBConnectionPool::instance();
     switch (take) {
       case Take::checked:
-        return pool.acquireChecked(endpoint, connectDeadline);
+        return pool.acquireChecked(slot, connectDeadline);
       case Take::fresh:
-        return pool.acquireNew(endpoint, connectDeadline);
+        return pool.acquireNew(slot, connectDeadline);
       default:
-        return pool.acquire(endpoint, connectDeadline);
+        return pool.acquire(slot, connectDeadline);
     }
   }
 
-  const OBEndpoint& endpoint_;
+  OBConnectionPool::Slot& slot_;
   OBConnectionPool::Lease lease_;
 };
 
@@ -106,7 +106,10 @@ OBConnectDeadline ConnectDeadline(const OBOrbSettings& settings, const OBDeadlin
 }  // namespace
 
 OBGiopChannel::OBGiopChannel(OBEndpoint endpoint, std::vector<unsigned char> objectKey, CORBA_Octet giopMinor)
-    : endpoint_(std::move(endpoint)), objectKey_(std::move(objectKey)), minor_(giopMinor) {}
+    : endpoint_(std::move(endpoint)),
+      objectKey_(std::move(objectKey)),
+      minor_(giopMinor),
+      slot_(OBConnectionPool::instance().slot(endpoint_)) {}
 
 CORBA_ULong OBGiopChannel::headerSize(const char* operation) const {
   return OBGiopRequestHeaderSize(minor_, objectKey_.size(), operation);
@@ -143,7 +146,7 @@ OBReplyInfo OBGiopChannel::doInvoke(const char* operation, OBBuffer& buffer, COR
   bool resent = false;
   bool replaced = false;  // a pooled connection found closed, replaced by a new one
   for (;;) {
-    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline),
+    Exchange exchange(*slot_, ConnectDeadline(settings, deadline),
                       replaced ? Exchange::Take::fresh : Exchange::Take::pooled);
     // A pooled connection the server closed while it was idle is noticed only
     // now, by this request. When none of the request can have reached the
@@ -223,7 +226,7 @@ void OBGiopChannel::doInvokeOneway(const char* operation, OBBuffer& buffer, bool
   const OBDeadline deadline = OBDeadline::after(settings.callTimeoutMs);
   for (bool retried = false;; retried = true) {
     // No reply will tell whether the connection was still open: it is checked first.
-    Exchange exchange(endpoint_, ConnectDeadline(settings, deadline), Exchange::Take::checked);
+    Exchange exchange(*slot_, ConnectDeadline(settings, deadline), Exchange::Take::checked);
     const SendResult sent = Send(exchange.connection(), buffer, length, deadline);
     if (sent == SendResult::nothingWritten && exchange.reused() && resend && !retried) continue;
     if (sent != SendResult::sent) ThrowSendFailure(sent);

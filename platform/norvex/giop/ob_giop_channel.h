@@ -40,6 +40,7 @@
 #ifndef NORVEX_GIOP_OB_GIOP_CHANNEL_H
 #define NORVEX_GIOP_OB_GIOP_CHANNEL_H
 
+#include <memory>
 #include <vector>
 
 #include "norvex/iiop/ob_connection_pool.h"
@@ -66,6 +67,8 @@ class OBGiopChannel : public OBChannel {
   OBEndpoint endpoint_;
   std::vector<unsigned char> objectKey_;
   CORBA_Octet minor_;
+  // The endpoint's idle connections, looked up once.
+  std::shared_ptr<OBConnectionPool::Slot> slot_;
 };
 
 #endif  // NORVEX_GIOP_OB_GIOP_CHANNEL_H

@@ -1,64 +1,76 @@
 #include "norvex/iiop/ob_connection_pool.h"
 
+#include <vector>
+
 OBConnectionPool& OBConnectionPool::instance() {
   static OBConnectionPool pool;
   return pool;
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline) {
+std::shared_ptr<OBConnectionPool::Slot> OBConnectionPool::slot(const OBEndpoint& endpoint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::shared_ptr<Slot>& found = slots_[endpoint];
+  if (!found) found = std::make_shared<Slot>(endpoint);
+  return found;
+}
+
+OBConnectionPool::Lease OBConnectionPool::acquire(Slot& slot, const OBConnectDeadline& connectDeadline) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = idle_.find(endpoint);
-    if (found != idle_.end() && !found->second.empty()) {
-      Lease lease{std::move(found->second.back()), true};  // the most recently used one
-      found->second.pop_back();
+    std::lock_guard<std::mutex> lock(slot.mutex_);
+    if (!slot.idle_.empty()) {
+      Lease lease{std::move(slot.idle_.back()), true};  // the most recently used one
+      slot.idle_.pop_back();
       return lease;
     }
   }
-  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline.start()), false};
+  return Lease{OBConnection::open(slot.endpoint_.host, slot.endpoint_.port, connectDeadline.start()), false};
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquireChecked(const OBEndpoint& endpoint,
-                                                         const OBConnectDeadline& connectDeadline) {
+OBConnectionPool::Lease OBConnectionPool::acquireChecked(Slot& slot, const OBConnectDeadline& connectDeadline) {
   for (;;) {
-    Lease lease = acquire(endpoint, connectDeadline);
+    Lease lease = acquire(slot, connectDeadline);
     if (!lease.reused || !lease.connection->closedWhileIdle()) return lease;
     // Closed by the server while idle: dropped here, and the next one tried.
   }
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquireNew(const OBEndpoint& endpoint,
-                                                     const OBConnectDeadline& connectDeadline) {
+OBConnectionPool::Lease OBConnectionPool::acquireNew(Slot& slot, const OBConnectDeadline& connectDeadline) {
   std::deque<std::unique_ptr<OBConnection> > closing;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = idle_.find(endpoint);
-    if (found != idle_.end()) closing.swap(found->second);
+    std::lock_guard<std::mutex> lock(slot.mutex_);
+    closing.swap(slot.idle_);
   }
   closing.clear();
-  return Lease{OBConnection::open(endpoint.host, endpoint.port, connectDeadline.start()), false};
+  return Lease{OBConnection::open(slot.endpoint_.host, slot.endpoint_.port, connectDeadline.start()), false};
 }
 
-void OBConnectionPool::release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection,
-                               size_t maxIdle) {
+void OBConnectionPool::release(Slot& slot, std::unique_ptr<OBConnection> connection, size_t maxIdle) {
   std::unique_ptr<OBConnection> surplus;
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto& connections = idle_[endpoint];
-  if (connections.size() < maxIdle) {
-    connections.push_back(std::move(connection));
+  std::lock_guard<std::mutex> lock(slot.mutex_);
+  if (slot.idle_.size() < maxIdle) {
+    slot.idle_.push_back(std::move(connection));
   } else {
     surplus = std::move(connection);  // closed after the lock is released
   }
 }
 
 void OBConnectionPool::closeIdle() {
-  std::map<OBEndpoint, std::deque<std::unique_ptr<OBConnection> > > closing;
+  std::vector<std::deque<std::unique_ptr<OBConnection> > > closing;
   std::lock_guard<std::mutex> lock(mutex_);
-  closing.swap(idle_);
+  for (auto& entry : slots_) {
+    Slot& slot = *entry.second;
+    std::lock_guard<std::mutex> slotLock(slot.mutex_);
+    if (slot.idle_.empty()) continue;
+    closing.emplace_back();
+    closing.back().swap(slot.idle_);
+  }
+  // The connections close as `closing` goes, after both locks are released.
 }
 
 size_t OBConnectionPool::idleCount(const OBEndpoint& endpoint) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = idle_.find(endpoint);
-  return found == idle_.end() ? 0 : found->second.size();
+  auto found = slots_.find(endpoint);
+  if (found == slots_.end()) return 0;
+  std::lock_guard<std::mutex> slotLock(found->second->mutex_);
+  return found->second->idle_.size();
 }

@@ -8,6 +8,11 @@
 // connections (a server that closed one has most likely closed them all) and
 // takes a new one. Oneway requests, which get no reply to show it, take idle
 // connections checked as they are handed out.
+//
+// Each endpoint has a place of its own in the pool (OBConnectionPool::Slot)
+// with its own lock. A channel looks its endpoint's place up once and then
+// takes and gives back connections through it: a call locks only that place
+// and looks nothing up. Lock order: the pool's lock, then a place's.
 #ifndef NORVEX_IIOP_OB_CONNECTION_POOL_H
 #define NORVEX_IIOP_OB_CONNECTION_POOL_H
 
@@ -35,24 +40,42 @@ class OBConnectionPool {
     bool reused = false;  // came from the pool rather than a new connect
   };
 
+  // One endpoint's idle connections, the most recently used last.
+  class Slot {
+   public:
+    explicit Slot(OBEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+   private:
+    friend class OBConnectionPool;
+    const OBEndpoint endpoint_;
+    std::mutex mutex_;
+    std::deque<std::unique_ptr<OBConnection> > idle_;
+  };
+
   static OBConnectionPool& instance();
+
+  // The endpoint's place in the pool, made on first use; it stays for the
+  // pool's life (and as long as a holder keeps it).
+  std::shared_ptr<Slot> slot(const OBEndpoint& endpoint);
 
   // The most recently used idle connection, else a new one resolved and
   // connected before `connectDeadline` (CORBA_TRANSIENT when that fails).
-  Lease acquire(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
+  Lease acquire(Slot& slot, const OBConnectDeadline& connectDeadline);
   // As acquire(), but skips (and closes) idle connections the server has
   // closed meanwhile: for a request that gets no reply.
-  Lease acquireChecked(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
+  Lease acquireChecked(Slot& slot, const OBConnectDeadline& connectDeadline);
   // Closes the endpoint's idle connections and connects a new one.
-  Lease acquireNew(const OBEndpoint& endpoint, const OBConnectDeadline& connectDeadline);
+  Lease acquireNew(Slot& slot, const OBConnectDeadline& connectDeadline);
   // Keeps the connection for reuse unless the endpoint already has `maxIdle`.
-  void release(const OBEndpoint& endpoint, std::unique_ptr<OBConnection> connection, size_t maxIdle);
+  void release(Slot& slot, std::unique_ptr<OBConnection> connection, size_t maxIdle);
   void closeIdle();
   size_t idleCount(const OBEndpoint& endpoint);
 
  private:
   std::mutex mutex_;
-  std::map<OBEndpoint, std::deque<std::unique_ptr<OBConnection> > > idle_;
+  std::map<OBEndpoint, std::shared_ptr<Slot> > slots_;
 };
 
 #endif  // NORVEX_IIOP_OB_CONNECTION_POOL_H
