@@ -207,8 +207,8 @@ void Compare(const Times& times, const char* what, const std::string& ours, cons
 
 // The small call against its plain-TCP floor, round by round: the medians of
 // the per-round ratios ours/plain TCP and omniORB/plain TCP.
-void CompareWithFloor(const Times& times, const char* what, const std::string& ours, const std::string& theirs,
-                      const std::string& floor, const char* goal) {
+void CompareWithFloor(const Times& times, const char* what, const std::string& ours,
+                      const std::string& theirs, const std::string& floor, const char* goal) {
   const auto a = times.find(ours);
   const auto b = times.find(theirs);
   const auto f = times.find(floor);

@@ -36,10 +36,12 @@ inline void OBUnmarshalFixed(T& value, OBReadPos& pos, bool swap) {
   std::memcpy(&value, bytes, sizeof(T));
 }
 
-#define NORVEX_DEFINE_BASIC_CDR(TYPE)                                                                      \
-  inline void OBMarshalCount(TYPE, CORBA_ULong& size) { OBMarshalCountFixed<TYPE>(size); }                  \
-  inline void OBMarshal(TYPE value, OBWritePos& pos) { OBMarshalFixed<TYPE>(value, pos); }                  \
-  inline void OBUnmarshal(TYPE& value, OBReadPos& pos, bool swap) { OBUnmarshalFixed<TYPE>(value, pos, swap); }
+#define NORVEX_DEFINE_BASIC_CDR(TYPE)                                                      \
+  inline void OBMarshalCount(TYPE, CORBA_ULong& size) { OBMarshalCountFixed<TYPE>(size); } \
+  inline void OBMarshal(TYPE value, OBWritePos& pos) { OBMarshalFixed<TYPE>(value, pos); } \
+  inline void OBUnmarshal(TYPE& value, OBReadPos& pos, bool swap) {                        \
+    OBUnmarshalFixed<TYPE>(value, pos, swap);                                              \
+  }
 NORVEX_DEFINE_BASIC_CDR(CORBA_Octet)
 NORVEX_DEFINE_BASIC_CDR(CORBA_Char)
 NORVEX_DEFINE_BASIC_CDR(CORBA_Short)

@@ -63,8 +63,8 @@ class Exchange {
   }
 
  private:
-  static OBConnectionPool::Lease Acquire(OBConnectionPool::Slot& slot, const OBConnectDeadline& connectDeadline,
-                                         Take take) {
+  static OBConnectionPool::Lease Acquire(OBConnectionPool::Slot& slot,
+                                         const OBConnectDeadline& connectDeadline, Take take) {
     OBConnectionPool& pool = OBConnectionPool::instance();
     switch (take) {
       case Take::checked:

@@ -26,7 +26,8 @@ OBConnectionPool::Lease OBConnectionPool::acquire(Slot& slot, const OBConnectDea
   return Lease{OBConnection::open(slot.endpoint_.host, slot.endpoint_.port, connectDeadline.start()), false};
 }
 
-OBConnectionPool::Lease OBConnectionPool::acquireChecked(Slot& slot, const OBConnectDeadline& connectDeadline) {
+OBConnectionPool::Lease OBConnectionPool::acquireChecked(Slot& slot,
+                                                         const OBConnectDeadline& connectDeadline) {
   for (;;) {
     Lease lease = acquire(slot, connectDeadline);
     if (!lease.reused || !lease.connection->closedWhileIdle()) return lease;
