@@ -148,6 +148,39 @@ class TokenSplit {
   const char* newline_ = nullptr;  // ASCII texts only
 };
 
+// The parts of the token this thread split last. A host thread serves one
+// user's requests in a row, so most token logons repeat the text before
+// them: they copy its parts from here instead of splitting it again. The
+// copies are the session's own either way.
+struct TokenParts {
+  zq_utf8string token;  // the whole text
+  zq_utf8string logonToken;
+  QUASTEL_NS::SWCharString affinity;
+};
+
+TokenParts& ThreadTokenParts() {
+  thread_local TokenParts last;
+  return last;
+}
+
+// The thread's parts, brought up to `token` first when it differs.
+const TokenParts& TokenPartsOf(const zq_utf8string& token) {
+  TokenParts& last = ThreadTokenParts();
+  // The empty text's parts are empty, as `last` starts.
+  if (token != last.token) {
+    const TokenSplit split(token.data(), token.size());
+    zq_utf8string logonToken = split.logonToken();
+    QUASTEL_NS::SWCharString affinity = split.affinity();
+    zq_utf8string copy = token;
+    // Everything that can fail comes first; the moves cannot, so `last`
+    // never pairs one text with another's parts.
+    last.logonToken = std::move(logonToken);
+    last.affinity = std::move(affinity);
+    last.token = std::move(copy);
+  }
+  return last;
+}
+
 }  // namespace
 
 const double NXSession::m_iMAXOFFSET = -14.0;
@@ -186,13 +219,15 @@ NXSession::NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string
   }
 }
 
-// The token texts are built in place, each once: the token is copied (up to
-// its NUL, a null token reads as empty) and both parts are made straight
-// into their members, which the logon then reads and leaves alone.
+// The token is copied (up to its NUL; a null token reads as empty) and its
+// parts are copied from this thread's split of that text, made afresh only
+// when the text is not the one the thread split last. The logon reads the
+// members and leaves them alone.
 NXSession::NXSession(const char* token, bool useCache)
     : m_token(token),
-      m_realLogonToken(TokenSplit(m_token.data(), m_token.size()).logonToken()),
-      m_serverAffinity(TokenSplit(m_token.data(), m_token.size()).affinity()) {
+      m_realLogonToken(TokenPartsOf(m_token).logonToken),
+      // The parts just brought up to m_token, members being made in order.
+      m_serverAffinity(ThreadTokenParts().affinity) {
   if (useCache && _shareSupervisorSession()) return;
   if (useCache) {
     _logOnThroughCache(m_realLogonToken);
