@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
-// memrchr and strnlen
+// memrchr
 #include <string.h>
 
 #include "lqtools/catalogue.h"
@@ -89,42 +89,96 @@ bool IsAscii(const char* text, std::size_t length) {
     std::memcpy(&word, text + i, sizeof word);
     high |= word;
   }
-  for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+  if (i < length && length >= 8) {
+    // The last word again, overlapping the ones read: no byte loop.
+    uint64_t word;
+    std::memcpy(&word, text + length - 8, sizeof word);
+    high |= word;
+  } else {
+    for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+  }
   return (high & kHighBits) == 0;
 }
 
-// ParseLogonToken on a text of known length (no NUL within it).
-void SplitLogonToken(const char* text, std::size_t length, zq_utf8string& logonToken,
-                     QUASTEL_NS::SWCharString& affinity) {
-  // Tokens are ASCII in practice, and an ASCII text comes back unchanged from
-  // the wide round trip below: split the bytes themselves, which spares every
-  // logon two conversions. Other texts take the round trip, which mends
-  // malformed UTF-8 the way every other conversion does.
-  if (IsAscii(text, length)) {
-    const auto* newline = static_cast<const char*>(memrchr(text, '\n', length));
-    if (newline == nullptr) {
-      logonToken.assign(text, length);
-      return;
+// Where a token text splits into its logon token and its server affinity.
+// Tokens are ASCII in practice, and an ASCII text comes back unchanged from
+// the wide round trip: such a text is split on its bytes, which spares every
+// logon two conversions. Other texts take the round trip, which mends
+// malformed UTF-8 the way every other conversion does.
+class TokenSplit {
+ public:
+  // `text` holds `length` bytes, no NUL among them.
+  TokenSplit(const char* text, std::size_t length) : text_(text), length_(length), ascii_(IsAscii(text, length)) {
+    if (ascii_) newline_ = static_cast<const char*>(memrchr(text, '\n', length));
+  }
+
+  // The text before the last newline, or all of it.
+  zq_utf8string logonToken() const {
+    if (!ascii_) {
+      const QUASTEL_NS::SWCharString wide = this->wide();
+      const std::size_t at = wide.rfind(u'\n');
+      return SWCharToUtf8(at == QUASTEL_NS::SWCharString::npos ? wide : wide.before(at));
     }
-    logonToken.assign(text, static_cast<std::size_t>(newline - text));
-    const char* const rest = newline + 1;
-    const auto restLength = static_cast<std::size_t>(text + length - rest);
-    if (restLength == 0) return;
+    return zq_utf8string(text_, newline_ != nullptr ? static_cast<std::size_t>(newline_ - text_) : length_);
+  }
+
+  // The text after the last newline; empty when there is none or nothing
+  // follows it.
+  QUASTEL_NS::SWCharString affinity() const {
+    if (!ascii_) {
+      const QUASTEL_NS::SWCharString wide = this->wide();
+      const std::size_t at = wide.rfind(u'\n');
+      return at == QUASTEL_NS::SWCharString::npos ? QUASTEL_NS::SWCharString() : wide.after(at);
+    }
+    if (newline_ == nullptr) return QUASTEL_NS::SWCharString();
     // ASCII bytes are their own UTF-16 units.
-    std::u16string wide(restLength, u'\0');
-    for (std::size_t i = 0; i < restLength; ++i) wide[i] = static_cast<char16_t>(rest[i]);
-    affinity = QUASTEL_NS::SWCharString(std::move(wide));
-    return;
+    return QUASTEL_NS::SWCharString(std::u16string(newline_ + 1, text_ + length_));
   }
-  QUASTEL_NS::SWCharString wide;
-  wide.copyFrom(text);
-  const std::size_t at = wide.rfind(u'\n');
-  if (at == QUASTEL_NS::SWCharString::npos) {
-    logonToken = SWCharToUtf8(wide);
-    return;
+
+ private:
+  QUASTEL_NS::SWCharString wide() const {
+    QUASTEL_NS::SWCharString wide;
+    wide.copyFrom(text_);
+    return wide;
   }
-  logonToken = SWCharToUtf8(wide.before(at));
-  if (at + 1 < wide.length()) affinity = wide.after(at);
+
+  const char* text_;
+  std::size_t length_;
+  bool ascii_;
+  const char* newline_ = nullptr;  // ASCII texts only
+};
+
+// The parts of the token this thread split last. A host thread serves one
+// user's requests in a row, so most token logons repeat the text before
+// them: they copy its parts from here instead of splitting it again. The
+// copies are the session's own either way.
+struct TokenParts {
+  zq_utf8string token;  // the whole text
+  zq_utf8string logonToken;
+  QUASTEL_NS::SWCharString affinity;
+};
+
+TokenParts& ThreadTokenParts() {
+  thread_local TokenParts last;
+  return last;
+}
+
+// The thread's parts, brought up to `token` first when it differs.
+const TokenParts& TokenPartsOf(const zq_utf8string& token) {
+  TokenParts& last = ThreadTokenParts();
+  // The empty text's parts are empty, as `last` starts.
+  if (token != last.token) {
+    const TokenSplit split(token.data(), token.size());
+    zq_utf8string logonToken = split.logonToken();
+    QUASTEL_NS::SWCharString affinity = split.affinity();
+    zq_utf8string copy = token;
+    // Everything that can fail comes first; the moves cannot, so `last`
+    // never pairs one text with another's parts.
+    last.logonToken = std::move(logonToken);
+    last.affinity = std::move(affinity);
+    last.token = std::move(copy);
+  }
+  return last;
 }
 
 }  // namespace
@@ -165,15 +219,16 @@ NXSession::NXSession(zq_utf8string& user, zq_utf8string& password, zq_utf8string
   }
 }
 
-NXSession::NXSession(const char* token, bool useCache) {
-  if (useCache && _shareSupervisorSession(token)) return;
-  const char* text = token != nullptr ? token : "";
-  const std::size_t length = std::strlen(text);
-  // Built apart and moved in: a fresh text is made in one step.
-  m_token = zq_utf8string(text, length);
-  // The logon token is parsed straight into its member, which the logon reads
-  // and leaves alone.
-  SplitLogonToken(text, length, m_realLogonToken, m_serverAffinity);
+// The token is copied (up to its NUL; a null token reads as empty) and its
+// parts are copied from this thread's split of that text, made afresh only
+// when the text is not the one the thread split last. The logon reads the
+// members and leaves them alone.
+NXSession::NXSession(const char* token, bool useCache)
+    : m_token(token),
+      m_realLogonToken(TokenPartsOf(m_token).logonToken),
+      // The parts just brought up to m_token, members being made in order.
+      m_serverAffinity(ThreadTokenParts().affinity) {
+  if (useCache && _shareSupervisorSession()) return;
   if (useCache) {
     _logOnThroughCache(m_realLogonToken);
   } else {
@@ -185,20 +240,13 @@ NXSession::NXSession(const char* token, bool useCache) {
 // supervisor's enterprise session: no logon, no cache entry, no rights fetch,
 // no state. The session carries the token it was given, so that it can open a
 // report-server client of its own.
-bool NXSession::_shareSupervisorSession(const char* token) {
+bool NXSession::_shareSupervisorSession() {
   NXSession* supervisor = session_core::CurrentSupervisor();
   if (supervisor == nullptr) return false;
-  const char* text = token != nullptr ? token : "";
   const zq_utf8string& own = supervisor->m_token;
-  // The lengths agree when the given text ends exactly where the
-  // supervisor's does; the scan stops one byte past that.
-  if (strnlen(text, own.size() + 1) != own.size() || !SameIgnoringAsciiCase(own.data(), text, own.size())) {
-    return false;
-  }
+  if (m_token.size() != own.size() || !SameIgnoringAsciiCase(own.data(), m_token.data(), own.size())) return false;
   supervisor->GetEnterpriseSession(&m_session);
   m_infoStore = supervisor->GetInfoStore();
-  m_token = token;
-  ParseLogonToken(token, m_realLogonToken, m_serverAffinity);
   return true;
 }
 
@@ -268,7 +316,11 @@ NXSessionReportClient* NXSession::_reportClientShare() const {
 
 void NXSession::ParseLogonToken(const char* token, zq_utf8string& logonToken, QUASTEL_NS::SWCharString& affinity) {
   const char* text = token != nullptr ? token : "";
-  SplitLogonToken(text, std::strlen(text), logonToken, affinity);
+  const TokenSplit split(text, std::strlen(text));
+  logonToken = split.logonToken();
+  // A text without an affinity leaves the one given.
+  QUASTEL_NS::SWCharString found = split.affinity();
+  if (!found.isEmpty()) affinity = std::move(found);
 }
 
 void NXSession::initialize(zq_utf8string& logonToken, bool useCache, NXSessionInfo* entry) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -404,27 +405,21 @@ void NXSession::_logOnThroughCache(zq_utf8string& logonToken) {
 }
 
 void NXSession::initializeFromInfo(NXSessionInfo* entry) {
-  const auto adopt = [this, entry] {
-    m_session = entry->session;
-    m_infoStore = entry->infoStore;
-    m_secCmdsLoaded = entry->secCmdsLoaded;
-    m_orvikSecCmds = entry->orvikSecCmds;
-    m_krSecCmds = entry->krSecCmds;
-    m_hvrSecCmds = entry->hvrSecCmds;
-    if (entry->stateInfo != nullptr) {
-      entry->stateInfo->addRef();
-      if (m_stateInfo != nullptr) m_stateInfo->release();
-      m_stateInfo = entry->stateInfo;
-    }
-  };
   // A filled entry never changes again, so its lock only serves to wait for
   // a filler; adopting a filled one (every cache hit) skips it.
-  if (entry->initialized.load()) {
-    adopt();
-    return;
+  std::optional<ScopedSyncLock> hold;
+  if (!entry->initialized.load()) hold.emplace(entry->entryLock.getReadLock());
+  m_session = entry->session;
+  m_infoStore = entry->infoStore;
+  m_secCmdsLoaded = entry->secCmdsLoaded;
+  m_orvikSecCmds = entry->orvikSecCmds;
+  m_krSecCmds = entry->krSecCmds;
+  m_hvrSecCmds = entry->hvrSecCmds;
+  if (entry->stateInfo != nullptr) {
+    entry->stateInfo->addRef();
+    if (m_stateInfo != nullptr) m_stateInfo->release();
+    m_stateInfo = entry->stateInfo;
   }
-  ScopedSyncLock hold(entry->entryLock.getReadLock());
-  adopt();
 }
 
 // ---- Start and shutdown -------------------------------------------------------------

@@ -28,8 +28,11 @@
 class NXSessionStateInfo;
 
 // One cached logon. The map holds one reference, and so does every session
-// that adopts the entry or waits for it.
-class NXSessionInfo : public QUASTEL_NS::CRefCount {
+// that adopts the entry or waits for it. Every hit reads the entry, so it
+// keeps cache lines of its own: entries are made one after another, and a
+// neighbour's count or another user's state holder written by other threads
+// on a line it shares would stall each reader of this one.
+class alignas(64) NXSessionInfo : public QUASTEL_NS::CRefCount {
  public:
   NXSessionInfo() = default;
   NXSessionInfo(const NXSessionInfo&) = delete;

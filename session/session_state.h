@@ -12,7 +12,10 @@
 #include "sdk/com/store_interfaces.h"
 #include "tessaran/itrwlock.h"
 
-class NXSessionStateInfo : public QUASTEL_NS::CRefCount {
+// Every cached logon of a token counts itself in on its entry's holder; the
+// holder keeps cache lines of its own so that these counts stall no other
+// user's entry or holder made next to it.
+class alignas(64) NXSessionStateInfo : public QUASTEL_NS::CRefCount {
  public:
   // Holders made while state is not required have no folder object and never
   // load one.

@@ -21,12 +21,14 @@
 // every adoption moves their cache lines between cores: the 8-thread figure
 // of this anchor bounds the cached logon's own.
 //
-// Run with --rounds=N (41 by default), --quick (one short round) or --first
-// (the first line alone, to profile).
+// Run with --rounds=N (41 by default), --quick (one short round), --first
+// (the first line alone, to profile) or --least (the line against the least
+// work alone, to profile both sides of it).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
   // scheduler slice measures the other processes too.
   const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 41);
   const int batch = options.quick ? 1000 : 20000;
+  bool leastOnly = false;
+  for (int i = 1; i < argc; ++i) leastOnly = leastOnly || std::strcmp(argv[i], "--least") == 0;
 
   sdk::testing::RepositoryBuilder builder;
   const auto user = builder.user("bench", "bench-pw");
@@ -168,6 +172,20 @@ int main(int argc, char** argv) {
 
   using paired_rounds::Print;
   using paired_rounds::Run;
+  SharedCounts shared;
+  std::vector<SharedCounts> own(kThreads);
+  const LogonTexts texts;
+  const auto printAgainstLeastWork = [&] {
+    Print("cached logon / least work, 1 thread", "cached logon", "least work",
+          Run(options.rounds, [&] { CachedLogons(kToken, batch); },
+              [&] { LeastWork(anchor, anchorKey, shared, texts, batch); }),
+          batch, "ns");
+  };
+  if (leastOnly) {
+    printAgainstLeastWork();
+    NXSession::EndSessionCachingThread();
+    return 0;
+  }
   Print("cached token logon, 1 thread", "cached logon", "map lookup",
         Run(options.rounds, [&] { CachedLogons(kToken, batch); }, [&] { AnchorLookups(anchor, anchorKey, batch); }),
         batch, "ns");
@@ -193,13 +211,7 @@ int main(int argc, char** argv) {
         Run(options.rounds, [&] { UncachedLogons(kToken, uncached); }, [&] { CachedLogons(kToken, uncached); }),
         uncached, "ns");
 
-  SharedCounts shared;
-  std::vector<SharedCounts> own(kThreads);
-  const LogonTexts texts;
-  Print("cached logon / least work, 1 thread", "cached logon", "least work",
-        Run(options.rounds, [&] { CachedLogons(kToken, batch); },
-            [&] { LeastWork(anchor, anchorKey, shared, texts, batch); }),
-        batch, "ns");
+  printAgainstLeastWork();
   PrintScaling("least work, one token's counts",
                Run(options.rounds,
                    [&] {

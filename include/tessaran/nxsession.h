@@ -488,7 +488,7 @@ class TESSARAN_API NXSession {
 
  private:
   void _logOnThroughCache(zq_utf8string& logonToken);
-  bool _shareSupervisorSession(const char* token);
+  bool _shareSupervisorSession();
   void _giveUp();
   void _copyFrom(const NXSession& other);
   NXSessionReportClient* _reportClientShare() const;
