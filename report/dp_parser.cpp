@@ -1,8 +1,10 @@
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
@@ -72,6 +74,16 @@ class RowAttributes {
   std::optional<std::unordered_map<std::string_view, const char*>> index_;
 };
 
+using FieldMap = std::map<zq_utf8string, zq_utf8string>;
+
+// The FIELDNAME of each cell of a row: the dimensions', then the measures'.
+void listRowFields(const FieldMap& dimensions, const FieldMap& measures, std::vector<const char*>& names) {
+  names.clear();
+  names.reserve(dimensions.size() + measures.size());
+  for (const auto& field : dimensions) names.push_back(field.second.c_str());
+  for (const auto& field : measures) names.push_back(field.second.c_str());
+}
+
 }  // namespace
 
 DPparser::DPparser(sCube& target) : cube(target) { cube.reset(); }
@@ -129,19 +141,14 @@ void DPparser::addColumn(const char** attributes) {
     rowFieldsListed = false;
 }
 
-void DPparser::listRowFields() {
-  rowFieldNames.clear();
-  rowFieldNames.reserve(dimensionFields.size() + measureFields.size());
-  for (const auto& field : dimensionFields) rowFieldNames.push_back(field.second.c_str());
-  for (const auto& field : measureFields) rowFieldNames.push_back(field.second.c_str());
-  rowDimensionCount = dimensionFields.size();
-  rowFieldsListed = true;
-}
-
 void DPparser::addRow(const char** attributes) {
   // The cells follow the COLUMN elements met so far, not the header: a ROW
   // before any COLUMN is a row without cells.
-  if (!rowFieldsListed) listRowFields();
+  if (!rowFieldsListed) {
+    listRowFields(dimensionFields, measureFields, rowFieldNames);
+    rowDimensionCount = dimensionFields.size();
+    rowFieldsListed = true;
+  }
   const std::size_t columns = rowFieldNames.size();
   RowAttributes values(attributes, columns);
   sCubeRow& row = cube.rows->emplace_back();

@@ -55,7 +55,6 @@ class TESSARAN_API DPparser : public VSKBasis {
  private:
   void addColumn(const char** attributes);
   void addRow(const char** attributes);
-  void listRowFields();
 
   sCube& cube;
   std::map<zq_utf8string, int32_t> captionKinds;  // caption -> 0 dimension / 1 measure; first kind wins
