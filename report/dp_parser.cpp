@@ -1,7 +1,10 @@
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "report/parser_support.h"
 #include "tessaran/report_parsers.h"
@@ -39,24 +42,26 @@ class RowAttributes {
   RowAttributes(const char** attributes, std::size_t lookups) : attributes_(attributes) {
     for (const char** entry = attributes; entry != nullptr && entry[0] != nullptr; entry += 2) ++count_;
     if (count_ * lookups <= kScanLimit) return;
-    index_.reserve(count_);
-    for (const char** entry = attributes; entry[0] != nullptr; entry += 2) index_.emplace(entry[0], entry[1]);
+    // Made only for wide rows: the rows of most answers never pay for it.
+    index_.emplace();
+    index_->reserve(count_);
+    for (const char** entry = attributes; entry[0] != nullptr; entry += 2) index_->emplace(entry[0], entry[1]);
   }
 
   // The value of the attribute `name`, or null.
-  const char* find(const zq_utf8string& name) {
-    if (index_.empty()) {
+  const char* find(const char* name) {
+    if (!index_) {
       for (std::size_t tried = 0; tried < count_; ++tried) {
         const std::size_t at = next_ + tried < count_ ? next_ + tried : next_ + tried - count_;
-        if (sameName(attributes_[2 * at], name.c_str())) {
+        if (sameName(attributes_[2 * at], name)) {
           next_ = at + 1 < count_ ? at + 1 : 0;
           return attributes_[2 * at + 1];
         }
       }
       return nullptr;
     }
-    const auto found = index_.find(std::string_view(name.c_str()));
-    return found != index_.end() ? found->second : nullptr;
+    const auto found = index_->find(std::string_view(name));
+    return found != index_->end() ? found->second : nullptr;
   }
 
  private:
@@ -64,9 +69,20 @@ class RowAttributes {
   static constexpr std::size_t kScanLimit = 1024;
   const char** attributes_;
   std::size_t count_ = 0;
-  std::size_t next_ = 0;                                     // where the next scan starts
-  std::unordered_map<std::string_view, const char*> index_;  // names and values live in expat's array
+  std::size_t next_ = 0;  // where the next scan starts
+  // Names and values live in expat's array.
+  std::optional<std::unordered_map<std::string_view, const char*>> index_;
 };
+
+using FieldMap = std::map<zq_utf8string, zq_utf8string>;
+
+// The FIELDNAME of each cell of a row: the dimensions', then the measures'.
+void listRowFields(const FieldMap& dimensions, const FieldMap& measures, std::vector<const char*>& names) {
+  names.clear();
+  names.reserve(dimensions.size() + measures.size());
+  for (const auto& field : dimensions) names.push_back(field.second.c_str());
+  for (const auto& field : measures) names.push_back(field.second.c_str());
+}
 
 }  // namespace
 
@@ -121,25 +137,32 @@ void DPparser::addColumn(const char** attributes) {
     return;
   }
   auto& fields = kind->second == sDictObject::kDimension ? dimensionFields : measureFields;
-  fields.emplace(columnName, report_parsing::AttributeOrEmpty("FIELDNAME", attributes));
+  if (fields.emplace(columnName, report_parsing::AttributeOrEmpty("FIELDNAME", attributes)).second)
+    rowFieldsListed = false;
 }
 
 void DPparser::addRow(const char** attributes) {
   // The cells follow the COLUMN elements met so far, not the header: a ROW
   // before any COLUMN is a row without cells.
-  const std::size_t columns = dimensionFields.size() + measureFields.size();
+  if (!rowFieldsListed) {
+    listRowFields(dimensionFields, measureFields, rowFieldNames);
+    rowDimensionCount = dimensionFields.size();
+    rowFieldsListed = true;
+  }
+  const std::size_t columns = rowFieldNames.size();
   RowAttributes values(attributes, columns);
   sCubeRow& row = cube.rows->emplace_back();
   row.reserve(columns);
   report_parsing::PrefetchForWriting(row.data(), columns * sizeof(sCubeCell));
-  for (const auto& field : dimensionFields) {
-    const char* found = values.find(field.second);
+  const char* const* field = rowFieldNames.data();
+  for (const char* const* dimensionsEnd = field + rowDimensionCount; field != dimensionsEnd; ++field) {
+    const char* found = values.find(*field);
     const char* value = found != nullptr ? found : kEmptyValue;
     sCubeCell& cell = row.emplace_back(zq_utf8string(value));
     cell.empty = isEmptyValue(value);
   }
-  for (const auto& field : measureFields) {
-    const char* found = values.find(field.second);
+  for (const char* const* end = rowFieldNames.data() + columns; field != end; ++field) {
+    const char* found = values.find(*field);
     const char* value = found != nullptr ? found : "";
     sCubeCell& cell = row.emplace_back(report_parsing::CellNumber(value, std::strlen(value)));
     cell.empty = found == nullptr || isEmptyValue(value);

@@ -204,7 +204,7 @@ void XMLCALL IgnoreText(void*, const XML_Char*, int) {}
 
 template <std::vector<zq_utf8string> (*Build)(int64_t)>
 void BM_ExpatAlone(benchmark::State& state) {
-  constexpr std::size_t kPiece = 1024 * 1024;
+  constexpr std::size_t kPiece = XMLBasis::kPieceBytes;
   const int64_t n = state.range(0);
   const zq_utf8string& answer = Answers(n, [](int64_t count) { return Build(count); })[1];
   for (auto _ : state) {

@@ -153,7 +153,7 @@ void expatAlone(const std::string& text) {
   XML_SetCharacterDataHandler(parser, ignoreText);
   // In the pieces the library feeds too, so neither side pays for expat
   // copying the whole text first.
-  constexpr std::size_t kPiece = 1024 * 1024;
+  constexpr std::size_t kPiece = XMLBasis::kPieceBytes;
   XML_Status status = XML_STATUS_OK;
   std::size_t done = 0;
   while (status == XML_STATUS_OK && text.size() - done > kPiece) {

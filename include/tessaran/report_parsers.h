@@ -19,6 +19,7 @@
 #define TESSARAN_REPORT_PARSERS_H
 
 #include "tessaran/export.h"
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,13 @@ class TESSARAN_API DPparser : public VSKBasis {
   std::map<zq_utf8string, int32_t> captionKinds;  // caption -> 0 dimension / 1 measure; first kind wins
   std::map<zq_utf8string, zq_utf8string> dimensionFields;  // column NAME -> FIELDNAME; first wins
   std::map<zq_utf8string, zq_utf8string> measureFields;
+  // The FIELDNAME of each cell of a row, in the cube's column order (the
+  // dimensions' first), listed from the two maps again once a column was
+  // added: a row then walks an array, not the two trees. The names point into
+  // the maps' nodes, which never move.
+  std::vector<const char*> rowFieldNames;
+  std::size_t rowDimensionCount = 0;
+  bool rowFieldsListed = false;
 };
 
 // Collects the dictionary (dimensions and measures, in document order), then

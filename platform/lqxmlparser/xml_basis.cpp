@@ -95,15 +95,14 @@ bool XMLBasis::parseString(const char* text, std::size_t length) {
 }
 
 bool XMLBasis::parseChunks(const char* text, std::size_t length) {
-  // A large answer goes to expat in pieces of about a megabyte: handed over
-  // whole, expat would first copy all of it into a buffer of its own (a
-  // second copy of the answer). A token cut at a piece's end is kept by expat
-  // until the next piece completes it. The last piece is final.
-  constexpr std::size_t kMaxChunk = 1024 * 1024;
-  while (length > kMaxChunk) {
-    if (XML_Parse(parser_.get(), text, static_cast<int>(kMaxChunk), XML_FALSE) != XML_STATUS_OK) return false;
-    text += kMaxChunk;
-    length -= kMaxChunk;
+  // A large answer goes to expat in pieces (kPieceBytes): handed over whole,
+  // expat would first copy all of it into a buffer of its own (a second copy
+  // of the answer). A token cut at a piece's end is kept by expat until the
+  // next piece completes it. The last piece is final.
+  while (length > kPieceBytes) {
+    if (XML_Parse(parser_.get(), text, static_cast<int>(kPieceBytes), XML_FALSE) != XML_STATUS_OK) return false;
+    text += kPieceBytes;
+    length -= kPieceBytes;
   }
   return XML_Parse(parser_.get(), text, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
 }

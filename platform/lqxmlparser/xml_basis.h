@@ -23,6 +23,14 @@ class XMLBasis {
   };
   // What getTagType answers for a name that is not in the table.
   static constexpr int32_t kUnknownTag = -1;
+  // The largest piece of a text parseString hands expat at a time. expat
+  // copies each piece into a buffer of its own (about twice the piece once
+  // a token is cut at a piece's end) and reads it from there: pieces this
+  // small keep that buffer in the core's cache, where the copy just put it,
+  // and leave a large answer's read with next to no memory of expat's own to
+  // touch for the first time. Cutting more often costs little: only the
+  // token cut at each piece's end is read again.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
 
   XMLBasis();
   virtual ~XMLBasis();
