@@ -102,6 +102,31 @@ void Utf8Into(const OLECHAR* text, zq_utf8string& out) {
   for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i]);
 }
 
+// The record a listing is describing at the end of its vector: taken off
+// again when it goes out of scope unless kept, so that a failure (or an
+// exception) leaves only the records of the objects before it.
+struct PendingRecord {
+  explicit PendingRecord(std::vector<Document>& records) : docs(records) {}
+  ~PendingRecord() {
+    if (!kept) docs.pop_back();
+  }
+  PendingRecord(const PendingRecord&) = delete;
+  PendingRecord& operator=(const PendingRecord&) = delete;
+
+  std::vector<Document>& docs;
+  bool kept = false;
+};
+
+// Whether two wide texts are the same up to their first NUL; null reads as
+// the empty text, as the conversions read it.
+bool SameText(const OLECHAR* a, const OLECHAR* b) {
+  if (a == nullptr || b == nullptr) return (a == nullptr || a[0] == 0) && (b == nullptr || b[0] == 0);
+  for (; *a == *b; ++a, ++b) {
+    if (*a == 0) return true;
+  }
+  return false;
+}
+
 // The leading number of a folder text as the platform's 32-bit atol reads it
 // (blanks, a sign, then digits; 0 when there are none); a number beyond the
 // 32-bit range stops at its end rather than wrapping into another id.
@@ -313,7 +338,7 @@ bool NXSession::_getDocumentInfosFromInfoObjects(RepoType area, ISInfoObjects* o
   }
   std::map<zq_utf8string, zq_utf8string> parents;
   if (!_getParentMapFromInfoObjects(objects, parents, err)) return false;
-  session_time::ReadLocalZone();
+  const session_time::ListingDates dates;
   // Room for every object at once: growing a vector of large records step by
   // step moves them all each time.
   if (count > 0) docs.reserve(docs.size() + static_cast<std::size_t>(count));
@@ -322,10 +347,13 @@ bool NXSession::_getDocumentInfosFromInfoObjects(RepoType area, ISInfoObjects* o
     if (!ItemAt(objects, i, item)) {
       return HandleError("query document item failed in _getDocumentInfosFromInfoObjects", err);
     }
-    Document doc;
-    if (!_getDocumentInfoFromInfoObject(area, item, doc, parents, err)) return false;
-    // Objects of kinds the library does not know are not described.
-    if (doc.docType != DocTypeUnknown) docs.push_back(std::move(doc));
+    // Each record is described in its place at the end of the vector (made
+    // aside and moved in, it would be written twice), and taken back unless
+    // it is complete and of a kind the library knows.
+    docs.emplace_back();
+    PendingRecord pending(docs);
+    if (!_getDocumentInfoFromInfoObject(area, item, docs.back(), parents, err)) return false;
+    pending.kept = docs.back().docType != DocTypeUnknown;
   }
   return true;
 }
@@ -344,6 +372,9 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
   std::string query = kParentsQueryStart;
   bool first = true;
   zq_utf8string cuid;
+  // The documents of a folder come one after another: a parent the same as
+  // the document before's is already named, and needs no conversion.
+  CComBSTR previousCuid;
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
     if (!ItemAt(objects, i, item)) {
@@ -353,7 +384,9 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
     if (FAILED(item->get_ParentCUID(&parentCuid))) {
       return HandleError("get parent CUID failed in _getParentMapFromInfoObjects", err);
     }
-    Utf8Into(parentCuid, cuid);
+    if (i > 1 && SameText(parentCuid, previousCuid)) continue;
+    previousCuid.Attach(parentCuid.Detach());
+    Utf8Into(previousCuid, cuid);
     // Most documents share a parent already named: look before making a node.
     if (parents.find(cuid) != parents.end()) continue;
     parents.emplace(cuid, cuid);

@@ -3,6 +3,9 @@
 
 #include <time.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace session_time {
 namespace {
 
@@ -23,9 +26,43 @@ bool OffsetAt(std::time_t t, long& offset) {
 
 std::time_t ByMktime(const QUASTEL_NS::SDateTime& fields) { return fields.GetTimeT(QUASTEL_NS::STimeZone::Local); }
 
+// The listing under way on this thread, whose last conversion LocalSeconds32
+// keeps.
+thread_local ListingDates* t_listingDates = nullptr;
+
+// Dates compare by their bits, so that only the very same value (never a NaN
+// against a NaN, nor -0 against +0) takes the answer kept for another.
+bool SameDate(double a, double b) {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
 }  // namespace
 
 void ReadLocalZone() { tzset(); }
+
+ListingDates::ListingDates() : outer_(t_listingDates) {
+  ReadLocalZone();
+  t_listingDates = this;
+}
+
+ListingDates::~ListingDates() { t_listingDates = outer_; }
+
+int32_t LocalSeconds32(double date) {
+  ListingDates* const listing = t_listingDates;
+  if (listing != nullptr && listing->held_ && SameDate(listing->date_, date)) return listing->seconds_;
+  const std::time_t seconds = LocalTimeT(QUASTEL_NS::sicDATEToSDateTime(date));
+  const auto low = static_cast<int32_t>(static_cast<uint32_t>(seconds));
+  if (listing != nullptr) {
+    listing->held_ = true;
+    listing->date_ = date;
+    listing->seconds_ = low;
+  }
+  return low;
+}
 
 std::time_t LocalTimeT(const QUASTEL_NS::SDateTime& fields) {
   if (!fields.isValid()) return static_cast<std::time_t>(-1);

@@ -26,11 +26,30 @@ std::time_t LocalTimeT(const QUASTEL_NS::SDateTime& fields);
 
 // A COM date read as a local calendar time, in seconds since 1970. The host's
 // records keep 32 bits, so times from 2038-01-19 03:14:08 UTC on wrap to
-// negative numbers (the low 32 bits are kept).
-inline int32_t LocalSeconds32(double date) {
-  const std::time_t seconds = LocalTimeT(QUASTEL_NS::sicDATEToSDateTime(date));
-  return static_cast<int32_t>(static_cast<uint32_t>(seconds));
-}
+// negative numbers (the low 32 bits are kept). Within a ListingDates of this
+// thread, a date equal to the one converted before gives that answer again.
+int32_t LocalSeconds32(double date);
+
+// The dates of one listing, on the thread that makes it. Documents published
+// or imported together share their update time, and each conversion asks the
+// zone four times; so while it lives, the thread's LocalSeconds32 keeps its
+// last answer. Made at the start of the listing, it reads the zone afresh
+// (ReadLocalZone): nothing converted in an earlier listing is reused.
+class ListingDates {
+ public:
+  ListingDates();
+  ~ListingDates();
+  ListingDates(const ListingDates&) = delete;
+  ListingDates& operator=(const ListingDates&) = delete;
+
+ private:
+  friend int32_t LocalSeconds32(double date);
+
+  ListingDates* outer_;  // the listing this one interrupts on the thread, if any
+  bool held_ = false;
+  double date_ = 0;
+  int32_t seconds_ = 0;
+};
 
 }  // namespace session_time
 

@@ -50,7 +50,7 @@ bool NXSession::GetUniverseList(std::vector<Universe>& universes, zq_utf8string&
   // Only the records this call appends get folder names.
   const std::size_t firstNew = universes.size();
   zq_utf8string folderQuery = kFoldersQueryStart;
-  session_time::ReadLocalZone();
+  const session_time::ListingDates dates;
   for (LONG i = 1; i <= count; ++i) {
     CComPtr<ISInfoObject> item;
     if (!session_query::ItemAt(found, i, item)) {

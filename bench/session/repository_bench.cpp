@@ -1,6 +1,6 @@
-// The document listing and the CUID-to-id translation at 1k, 2k, 5k and 10k
-// documents, each beside the same repository work done straight through the
-// SDK's COM interfaces, so that the library's own share shows. Rounds
+// The document listing and the CUID-to-id translation at 1k, 2k, 5k, 10k and
+// 100k documents, each beside the same repository work done straight through
+// the SDK's COM interfaces, so that the library's own share shows. Rounds
 // interleave each pair (paired_rounds.h) and each line prints the median ratio:
 //
 //   listing / SDK reads       NXSession::GetDocuments on a folder of N
@@ -12,7 +12,8 @@
 //                             the same N queries and id reads through COM
 //
 // Run with --rounds=N (15 by default), --quick (one round at 1k) or --size=N
-// (that folder size alone, to profile it).
+// (that folder size alone, to profile it). A full run takes a few minutes,
+// most of them at 100k.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,7 +189,7 @@ void CuidsToIdsSdk(const std::vector<std::string>& queries) {
 
 int main(int argc, char** argv) {
   const paired_rounds::Options options = paired_rounds::ParseOptions(argc, argv, 15);
-  std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000};
+  std::vector<int> sizes = options.quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000, 5000, 10000, 100000};
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--size=", 7) == 0) sizes = {std::max(1, std::atoi(argv[i] + 7))};
   }

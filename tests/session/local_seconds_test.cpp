@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -117,6 +118,29 @@ TEST_F(ZoneTest, AZoneChangedBetweenListingsIsSeen) {
   const std::time_t berlin = session_time::LocalTimeT(noon);
   EXPECT_EQ(newYork - berlin, 6 * 3600);
   EXPECT_EQ(berlin, Mktime(noon));
+}
+
+// A listing keeps its last conversion: equal dates in a row, dates that come
+// back after another, and the same date in a later listing read in another
+// zone must each give what a conversion without the listing gives.
+TEST_F(ZoneTest, AListingsKeptDateGivesTheSameSeconds) {
+  const auto at = [](int day, int hour) {
+    return QUASTEL_NS::sicSDateTimeToDATE(SDateTime(2025, 3, day, hour));
+  };
+  // 2025-03-30 02:30 does not exist in Berlin; 03-09 is New York's change.
+  const std::vector<double> dates = {at(15, 12), at(15, 12), at(30, 2), at(30, 2), at(15, 12),
+                                     at(9, 2),   at(9, 2),   -1e9,      -1e9,      at(15, 12)};
+  for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
+    UseZone(zone);
+    std::vector<int32_t> expected;
+    for (const double date : dates) expected.push_back(session_time::LocalSeconds32(date));
+    std::vector<int32_t> listed;
+    {
+      const session_time::ListingDates listing;
+      for (const double date : dates) listed.push_back(session_time::LocalSeconds32(date));
+    }
+    EXPECT_EQ(listed, expected) << zone;
+  }
 }
 
 TEST_F(ZoneTest, InvalidDatesGiveMinusOne) {
