@@ -41,3 +41,12 @@ function(tessaran_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
+
+# tessaran_compile_alone(<target> <files>...)
+# Files of <target> that a unity build (TESSARAN_UNITY_LIBRARY) compiles on
+# their own: each gives a file-local helper a name a neighbour's helper also
+# has, or includes a system header that clashes with one a neighbour includes.
+function(tessaran_compile_alone target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

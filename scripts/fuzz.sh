@@ -28,7 +28,7 @@ fi
 # the code's own assertions on; build.sh makes it -O1 -g1, quick to build and
 # enough for reports to name lines.
 TESSARAN_CONFIGURE_ONLY=1 bash scripts/build.sh "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSARAN_BUILD_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_SANITIZE=ON -DTESSARAN_UNITY_LIBRARY=ON -DTESSARAN_BUILD_FUZZ=ON \
   -DTESSARAN_BUILD_TESTS=OFF -DTESSARAN_BUILD_BENCH=OFF -DTESSARAN_BUILD_TOOLS=OFF -DTESSARAN_INSTALL=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 

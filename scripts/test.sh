@@ -70,14 +70,14 @@ run_suite line32 -DTESSARAN_LINE=32
 # Both lines installed into one prefix: neither line's programs link or load
 # against the other's library.
 run_check install-across-lines bash scripts/install_check.sh --across build/line64 build/line32
-run_suite line64-asan -DTESSARAN_LINE=64 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
-run_suite line64-tsan -DTESSARAN_LINE=64 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
+run_suite line64-asan -DTESSARAN_LINE=64 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_UNITY_LIBRARY=ON -DTESSARAN_BUILD_BENCH=OFF
+run_suite line64-tsan -DTESSARAN_LINE=64 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_UNITY_LIBRARY=ON -DTESSARAN_BUILD_BENCH=OFF
 # The 32-bit line differs from the 64-bit one only where TESSARAN_LINE32 says
 # so; on a small machine its sanitizer passes would push the run past the CI
 # budget, so there the 64-bit sanitizer passes stand for both.
 if [ "$jobs" -ge 4 ] || [ "${TESSARAN_FULL_SANITIZE:-0}" = 1 ]; then
-  run_suite line32-asan -DTESSARAN_LINE=32 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
-  run_suite line32-tsan -DTESSARAN_LINE=32 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_BUILD_BENCH=OFF
+  run_suite line32-asan -DTESSARAN_LINE=32 -DTESSARAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_UNITY_LIBRARY=ON -DTESSARAN_BUILD_BENCH=OFF
+  run_suite line32-tsan -DTESSARAN_LINE=32 -DTESSARAN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug -DTESSARAN_UNITY_LIBRARY=ON -DTESSARAN_BUILD_BENCH=OFF
 else
   echo "=== line32-asan and line32-tsan skipped on $jobs cores (TESSARAN_FULL_SANITIZE=1 runs them) ==="
 fi
