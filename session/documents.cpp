@@ -117,16 +117,6 @@ struct PendingRecord {
   bool kept = false;
 };
 
-// Whether two wide texts are the same up to their first NUL; null reads as
-// the empty text, as the conversions read it.
-bool SameText(const OLECHAR* a, const OLECHAR* b) {
-  if (a == nullptr || b == nullptr) return (a == nullptr || a[0] == 0) && (b == nullptr || b[0] == 0);
-  for (; *a == *b; ++a, ++b) {
-    if (*a == 0) return true;
-  }
-  return false;
-}
-
 // The leading number of a folder text as the platform's 32-bit atol reads it
 // (blanks, a sign, then digits; 0 when there are none); a number beyond the
 // 32-bit range stops at its end rather than wrapping into another id.
@@ -384,7 +374,7 @@ bool NXSession::_getParentMapFromInfoObjects(ISInfoObjects* objects, std::map<zq
     if (FAILED(item->get_ParentCUID(&parentCuid))) {
       return HandleError("get parent CUID failed in _getParentMapFromInfoObjects", err);
     }
-    if (i > 1 && SameText(parentCuid, previousCuid)) continue;
+    if (i > 1 && parentCuid == previousCuid) continue;
     previousCuid.Attach(parentCuid.Detach());
     Utf8Into(previousCuid, cuid);
     // Most documents share a parent already named: look before making a node.
