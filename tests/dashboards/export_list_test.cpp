@@ -206,6 +206,7 @@ class LinksRefused {
 };
 
 TEST(ExportList, WithoutHardLinksANumberedListIsMovedOntoAFreeNameItTookExclusively) {
+  // ENOTSUP and EOPNOTSUPP are one value on Linux, two on other systems.
   for (const int refusal : {EPERM, ENOTSUP, EOPNOTSUPP, EMLINK}) {
     SCOPED_TRACE(std::strerror(refusal));
     ServerFolder server;
