@@ -241,6 +241,17 @@ Lookup OVStorageMgr::InternalImpl::isObjectExist(const char* userName, const cha
   return count > 0 ? Lookup::Present : Lookup::Absent;
 }
 
+Lookup OVStorageMgr::InternalImpl::findPersonalFile(const char* userName, const unsigned char* fileName,
+                                                    NXSession* session) {
+  CComPtr<ISInfoObject> folder;
+  const Lookup personal = getUserFolder(userName, &folder);
+  if (personal != Lookup::Present) return personal;
+  CComPtr<ISInfoObject> object;
+  const Lookup file =
+      getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr, nullptr, session);
+  return file == Lookup::Present && object == nullptr ? Lookup::Failed : file;
+}
+
 bool OVStorageMgr::InternalImpl::changePageName(const char* userName, const unsigned char* oldName,
                                                 const unsigned char* newName) {
   CComPtr<ISInfoObject> folder;
@@ -393,14 +404,7 @@ void OVStorageMgr::OpenWrite(zq_file& file, const unsigned char* title, const un
 unsigned long OVStorageMgr::IsFileExist(const unsigned char* userName, const unsigned char* fileName,
                                         NXSession* session) {
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::IsFileExist")) return 0;
-  CComPtr<ISInfoObject> folder;
-  if (impl->getUserFolder(Text(userName), &folder) != Lookup::Present) return 0;
-  CComPtr<ISInfoObject> object;
-  return impl->getFile(nullptr, fileName, nullptr, folder, &object, false, 0, false, nullptr, nullptr,
-                       nullptr, session) == Lookup::Present &&
-                 object != nullptr
-             ? 1
-             : 0;
+  return impl->findPersonalFile(Text(userName), fileName, session) == Lookup::Present ? 1 : 0;
 }
 
 void OVStorageMgr::RemoveFile(const unsigned char* userName, const unsigned char* fileName, NXSession* session) {
@@ -435,22 +439,15 @@ zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, cons
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::GetMyNewPageName")) return zq_utf8string();
   if (impl->infoStore == nullptr) return zq_utf8string();  // nothing can be checked
   const char* user = Text(userName);
-  CComPtr<ISInfoObject> folder;
-  const Lookup personal = impl->getUserFolder(user, &folder);
-  if (personal == Lookup::Failed) return zq_utf8string();
   const zq_utf8string stem(Text(base));
   const zq_utf8string ext(Text(extension));
   zq_utf8string result;
+  // Each number is checked as IsFileExist checks a file, the personal folder
+  // looked up again each time, as each title below is.
   for (int n = 0; n < kMaxNumbers; ++n) {
     const zq_utf8string numbered = stem + std::to_string(n);
     const zq_utf8string candidate = numbered + ext;
-    Lookup file = Lookup::Absent;  // a user without a personal folder has no files
-    if (personal == Lookup::Present) {
-      CComPtr<ISInfoObject> object;
-      file = impl->getFile(nullptr, candidate.utf8(), nullptr, folder, &object, false, 0, false, nullptr,
-                           nullptr, nullptr, session);
-    }
-    if (file == Lookup::Absent) {
+    if (impl->findPersonalFile(user, candidate.utf8(), session) == Lookup::Absent) {
       result = numbered;
       break;
     }

@@ -44,6 +44,10 @@ class TESSARAN_STORAGE_HIDDEN OVStorageMgr::InternalImpl {
   Lookup getUserFolder(const char* userName, ISInfoObject** folder);
   // Whether a personal file titled `title` exists for the user.
   Lookup isObjectExist(const char* userName, const char* title);
+  // Whether the user's personal folder holds a file named `fileName`: the
+  // folder is looked up, then the file in it. Absent when there is no such
+  // folder or no such file; Failed when either look-up failed.
+  Lookup findPersonalFile(const char* userName, const unsigned char* fileName, NXSession* session);
   // Renames the user's personal file titled `oldName`; true when there is
   // nothing to rename.
   bool changePageName(const char* userName, const unsigned char* oldName, const unsigned char* newName);

@@ -1,10 +1,14 @@
 // Export-list files on the server's disk: names, numbered names, bytes kept
 // whole (also as a watching reader sees them), hostile names and subfolders
-// refused, concurrent writers.
+// refused, concurrent writers, and file systems that keep no second name for
+// a file.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dashboards/export_list_test_hooks.h"
 #include "server_folder.h"
 #include "tessaran/storage_manager.h"
 
@@ -174,7 +179,77 @@ TEST(ExportList, AFailedMoveKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_TRUE(FilesBelow(server.exportFolder("c")).empty());
 }
 
-TEST(ExportList, ConcurrentWritersWithoutANameLandUnderDifferentNames) {
+// Plays a file system without hard links: every link is refused with
+// `refusal`, whatever the name (a taken one included), for as long as it
+// lives. With `temporaryVanishes` the temporary file is also removed first,
+// as a cleaner of stray files might, so that the move after the refusal fails.
+class LinksRefused {
+ public:
+  explicit LinksRefused(int refusal, bool temporaryVanishes = false) {
+    refusal_ = refusal;
+    temporaryVanishes_ = temporaryVanishes;
+    previous_ = dashboards_test::SetExportListLink(&Refuse);
+  }
+  ~LinksRefused() { dashboards_test::SetExportListLink(previous_); }
+  LinksRefused(const LinksRefused&) = delete;
+  LinksRefused& operator=(const LinksRefused&) = delete;
+
+ private:
+  static int Refuse(int fromFolder, const char* from, int, const char*, int) {
+    if (temporaryVanishes_) ::unlinkat(fromFolder, from, 0);
+    errno = refusal_;
+    return -1;
+  }
+  static inline std::atomic<int> refusal_{0};
+  static inline std::atomic<bool> temporaryVanishes_{false};
+  dashboards_test::ExportListLink previous_;
+};
+
+TEST(ExportList, WithoutHardLinksANumberedListIsMovedOntoAFreeNameItTookExclusively) {
+  // ENOTSUP and EOPNOTSUPP are one value on Linux, two on other systems.
+  for (const int refusal : {EPERM, ENOTSUP, EOPNOTSUPP, EMLINK}) {
+    SCOPED_TRACE(std::strerror(refusal));
+    ServerFolder server;
+    const std::string folder = server.exportFolder("nolinks");
+    ServerFolder::write(folder + "/exportlist_1", "older");
+    // A dangling link on the next number: taken, and never written through.
+    fs::create_symlink(folder + "/outside", folder + "/exportlist_2");
+    LinksRefused refused(refusal);
+
+    ASSERT_TRUE(Write("", "nolinks", "third"));
+    ASSERT_TRUE(Write("", "nolinks", "fourth"));
+    EXPECT_EQ(ServerFolder::read(folder + "/exportlist_1"), "older");
+    EXPECT_TRUE(fs::is_symlink(folder + "/exportlist_2"));
+    EXPECT_FALSE(fs::exists(folder + "/outside"));
+    EXPECT_EQ(ServerFolder::read(folder + "/exportlist_3"), "third");
+    EXPECT_EQ(ServerFolder::read(folder + "/exportlist_4"), "fourth");
+    // No temporary and no empty reserved name is left behind.
+    EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"exportlist_1", "exportlist_3", "exportlist_4"}));
+  }
+}
+
+TEST(ExportList, ALinkFailureOfAnotherKindStillFailsTheWrite) {
+  ServerFolder server;
+  const std::string folder = server.exportFolder("c");
+  ServerFolder::write(folder + "/exportlist_1", "older");
+  LinksRefused refused(EIO);
+  EXPECT_FALSE(Write("", "c", "lost"));
+  EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"exportlist_1"}));
+}
+
+TEST(ExportList, WithoutHardLinksAFailedMoveGivesBackTheReservedName) {
+  ServerFolder server;
+  const std::string folder = server.exportFolder("c");
+  ServerFolder::write(folder + "/exportlist_1", "older");
+  LinksRefused refused(EPERM, /*temporaryVanishes=*/true);
+  EXPECT_FALSE(Write("", "c", "lost"));
+  EXPECT_EQ(ServerFolder::read(folder + "/exportlist_1"), "older");
+  EXPECT_EQ(FilesBelow(folder), (std::set<std::string>{"exportlist_1"}));
+}
+
+// Two writers each take a number of their own, by link and, where links are
+// refused, by exclusive creation.
+void WritersLandUnderDifferentNames() {
   ServerFolder server;
   constexpr int kThreads = 2;
   constexpr int kEach = 40;
@@ -190,6 +265,16 @@ TEST(ExportList, ConcurrentWritersWithoutANameLandUnderDifferentNames) {
   EXPECT_EQ(files.size(), static_cast<std::size_t>(kThreads * kEach));
   for (const std::string& f : files) contents.insert(ServerFolder::read(server.exportFolder("shared") + "/" + f));
   EXPECT_EQ(contents.size(), static_cast<std::size_t>(kThreads * kEach));  // nothing overwritten
+}
+
+TEST(ExportList, ConcurrentWritersWithoutANameLandUnderDifferentNames) {
+  {
+    SCOPED_TRACE("linked");
+    WritersLandUnderDifferentNames();
+  }
+  SCOPED_TRACE("links refused");
+  LinksRefused refused(EPERM);
+  WritersLandUnderDifferentNames();
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
   const std::vector<Case> cases = {
       {"another user's name is refused", "carol", "", 0, "", "Sales"},
       {"the personal folder cannot be looked up", "alice", "SI_PARENTID=18", -1, "", "Sales"},
+      {"one folder look-up fails", "alice", "SI_PARENTID=18", 1, "page1", "Sales"},
       {"one file check fails", "alice", "SI_ALIASNAME='page0.xml'", 1, "page1", "Sales"},
       {"every file check fails", "alice", "SI_ALIASNAME=", -1, "", "Sales"},
       {"the title check fails once", "alice", "SI_NAME='Sales'", 1, "page0", "Sales0"},
@@ -244,6 +245,46 @@ TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
               c.name);
     EXPECT_EQ(title.str(), c.title);
   }
+}
+
+// What each query of the repository asks: the personal folder, a file by its
+// name, or a title.
+std::vector<std::string> QueryKinds(const std::vector<std::string>& texts) {
+  std::vector<std::string> kinds;
+  for (const std::string& q : texts) {
+    if (q.find("SI_PARENTID=18") != std::string::npos) {
+      kinds.push_back("folder");
+    } else if (const std::size_t at = q.find("SI_ALIASNAME='"); at != std::string::npos) {
+      kinds.push_back("file " + q.substr(at + 14, q.find('\'', at + 14) - at - 14));
+    } else if (const std::size_t at = q.find("SI_NAME='"); at != std::string::npos) {
+      kinds.push_back("title " + q.substr(at + 9, q.find('\'', at + 9) - at - 9));
+    } else {
+      kinds.push_back(q);
+    }
+  }
+  return kinds;
+}
+
+TEST(PersonalFiles, EachNumberIsCheckedAsIsFileExistChecksAFile) {
+  FilesWorld w;
+  ASSERT_TRUE(w.save("alice", w.alice.get(), "page0.xml", "0", "Sales"));
+  ASSERT_TRUE(w.save("alice", w.alice.get(), "page1.xml", "1", "Other"));
+  w.base.repo->activity().clear();
+  ASSERT_EQ(w.storage.IsFileExist(U("alice"), U("page0.xml"), w.alice.get()), 1u);
+  const std::vector<std::string> oneCheck = w.base.repo->activity().queryTexts();
+  EXPECT_EQ(QueryKinds(oneCheck), (std::vector<std::string>{"folder", "file page0.xml"}));
+
+  w.base.repo->activity().clear();
+  zq_utf8string title = "Sales";
+  EXPECT_EQ(w.storage.GetMyNewPageName(U("alice"), U("page"), U(".xml"), title, w.alice.get()).str(), "page2");
+  EXPECT_EQ(title.str(), "Sales0");
+  const std::vector<std::string> texts = w.base.repo->activity().queryTexts();
+  // The personal folder is looked up again for each number and each title.
+  EXPECT_EQ(QueryKinds(texts), (std::vector<std::string>{"folder", "file page0.xml", "folder", "file page1.xml",
+                                                         "folder", "file page2.xml", "folder", "title Sales",
+                                                         "folder", "title Sales0"}));
+  ASSERT_GE(texts.size(), oneCheck.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2), oneCheck);
 }
 
 TEST(PersonalFiles, QuotesInUserFileAndKindNamesMakeWellFormedQueries) {

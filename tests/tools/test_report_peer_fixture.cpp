@@ -1,17 +1,25 @@
 // The report peer as tests start it: it comes up and publishes its IORs, it is
 // killed and reaped on request, and a start that goes wrong fails at once and
 // says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/report_peer_fixture.h"
@@ -99,6 +107,138 @@ TEST_F(ReportPeerFixtureTest, TheCallLogIsPrivateAndTheUsageNamesTheProgram) {
   EXPECT_NE(text.find("--lifetime S      exit by itself after S seconds"), std::string::npos) << text;
   EXPECT_NE(text.find("logon tokens and passwords included"), std::string::npos) << text;
   std::remove(help.c_str());
+}
+
+// A folder of its own for one test, removed after it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "report-peer-log-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs the peer with `log` as its call log, its standard error to `errors`,
+// and a lifetime of a few seconds; the wait status.
+int RunPeerWithLog(const std::string& log, const std::string& ior, const std::string& errors) {
+  std::vector<std::string> arguments = {ReportPeer::program_path(), "--ior", ior, "--log", log,
+                                        "--script", "/dev/null", "--lifetime", "5"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// The log is only ever a regular file: given a link, a device or a FIFO (as
+// `--log /dev/null` run as root once made /dev/null private), the peer
+// refuses to start, says why, and leaves what the path named as it was. A
+// regular file is taken (TheCallLogIsPrivateAndTheUsageNamesTheProgram).
+TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    // Makes the log's path in the folder; the file whose mode must stay, or
+    // "" when the log's path must stay absent behind a dangling link.
+    std::function<std::string(const std::string& folder, const std::string& log)> make;
+    const char* reason;
+  };
+  const auto regularTarget = [](const std::string& folder, const std::string& log) {
+    const std::string target = folder + "/target";
+    std::ofstream(target) << "kept\n";
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_symlink(target, log);
+    return target;
+  };
+  const auto danglingLink = [](const std::string& folder, const std::string& log) {
+    std::filesystem::create_symlink(folder + "/target", log);
+    return std::string();
+  };
+  const auto fifo = [](const std::string&, const std::string& log) {
+    if (::mkfifo(log.c_str(), 0644) != 0) return std::string("<not made>");
+    ::chmod(log.c_str(), 0644);
+    return log;
+  };
+  // A node of the null device of its own, never the system's /dev/null.
+  const auto device = [](const std::string&, const std::string& log) {
+    if (::mknod(log.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::string("<not made>");
+    ::chmod(log.c_str(), 0666);
+    return log;
+  };
+  const auto linkToDevice = [](const std::string& folder, const std::string& log) {
+    const std::string node = folder + "/null";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::string("<not made>");
+    ::chmod(node.c_str(), 0666);
+    std::filesystem::create_symlink(node, log);
+    return node;
+  };
+  const Case cases[] = {
+      {"a symbolic link to a file", regularTarget, "a symbolic link"},
+      {"a dangling symbolic link", danglingLink, "a symbolic link"},
+      {"a FIFO", fifo, "a FIFO"},
+      {"a device", device, "a device"},
+      {"a symbolic link to a device", linkToDevice, "a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string log = folder.path() + "/calls.log";
+    const std::string kept = c.make(folder.path(), log);
+    if (kept == "<not made>") {
+      const int error = errno;
+      std::printf("skipped \"%s\": cannot make it here (%s)\n", c.what, std::strerror(error));
+      continue;
+    }
+    struct stat before {};
+    if (!kept.empty()) {
+      ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+    }
+
+    const std::string errors = folder.path() + "/errors";
+    const int status = RunPeerWithLog(log, folder.path() + "/peer.ior", errors);
+
+    // Refused at once, not run until its lifetime ended.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    const std::string said = ReadAll(errors);
+    EXPECT_NE(said.find("refused the call log " + log + ": it is " + c.reason), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/peer.ior"));
+    if (kept.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(folder.path() + "/target"));
+      continue;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(ReadAll(kept), "kept\n");
+    }
+  }
 }
 
 struct FailedStart {

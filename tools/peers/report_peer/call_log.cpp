@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -59,26 +61,70 @@ CallLine& CallLine::list_item(const unsigned char* data, std::size_t length) {
 
 namespace {
 
-// Opens the log for writing, readable by its owner only: it holds every
-// call's bytes, logon tokens and passwords included. A file that was there is
-// truncated and narrowed to that mode too.
-std::FILE* OpenPrivate(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  if (::fchmod(fd, 0600) != 0) {
-    ::close(fd);
-    return nullptr;
+// Owns a descriptor until it is handed on.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) ::close(fd);
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// What a file that is not a regular file is, for the refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+[[noreturn]] void Refuse(const std::string& path, const char* kind) {
+  throw std::runtime_error("refused the call log " + path + ": it is " + std::string(kind) +
+                           ", and the log must be a regular file");
+}
+
+// Opens the log for writing, readable by its owner only: it holds every
+// call's bytes, logon tokens and passwords included. Only a regular file is
+// taken: a symbolic link is not followed, and a device or FIFO (/dev/null
+// given as the log, say) is refused before it is truncated or its mode is
+// changed, as the peer often runs as root. A file that was there is
+// truncated and narrowed to that mode; the mode is set on the file opened,
+// never through its name again. Opening does not wait for a FIFO's reader.
+std::FILE* OpenPrivate(const std::string& path) {
+  Descriptor log(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  struct stat status {};
+  if (log.get() < 0) {
+    const int error = errno;
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) Refuse(path, KindOf(status.st_mode));
+    throw std::runtime_error("cannot create the call log " + path + ": " + std::strerror(error));
+  }
+  if (::fstat(log.get(), &status) != 0) {
+    throw std::runtime_error("cannot examine the call log " + path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) Refuse(path, KindOf(status.st_mode));
+  const int flags = ::fcntl(log.get(), F_GETFL);
+  if (::ftruncate(log.get(), 0) != 0 || ::fchmod(log.get(), 0600) != 0 || flags < 0 ||
+      ::fcntl(log.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot prepare the call log " + path + ": " + std::strerror(errno));
+  }
+  std::FILE* file = ::fdopen(log.get(), "w");
+  if (file == nullptr) throw std::runtime_error("cannot open the call log " + path + ": " + std::strerror(errno));
+  log.release();
   return file;
 }
 
 }  // namespace
 
-CallLog::CallLog(const std::string& path) : file_(OpenPrivate(path)) {
-  if (!file_) throw std::runtime_error("cannot create the call log " + path);
-}
+CallLog::CallLog(const std::string& path) : file_(OpenPrivate(path)) {}
 
 void CallLog::write(const CallLine& line) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -16,6 +16,8 @@
 //   --home-ior FILE   where to write the EntityHome object's IOR.
 //   --log FILE        the call log (created or truncated, mode 0600: it holds
 //                     every call's bytes, logon tokens and passwords included).
+//                     It must be a regular file: a symbolic link (not followed),
+//                     a device or a FIFO is refused and left as it was.
 //   --script FILE     the script (below); without one every call gets the defaults.
 //   --documents DIR   answer as the simulated report server (tools/report_sim)
 //                     over the document store in DIR: every two-way text
@@ -42,8 +44,8 @@
 // messages up to 128 MiB (-ORBgiopMaxMsgSize), and ignores omniORB's
 // configuration file. IOR files are written whole (written aside, then
 // renamed), the EntityHome one first. Exit status: 2 for a bad command line,
-// script or document store, 1 when the ORB fails; otherwise the peer runs until
-// it is killed.
+// script or document store, 1 when the call log cannot be made or the ORB
+// fails; otherwise the peer runs until it is killed.
 //
 // Objects
 //   The report-server object (--ior) serves every operation of
@@ -161,6 +163,7 @@ void print_usage(std::ostream& out) {
          "  --log FILE        the call log: one line per call with every parameter's bytes in\n"
          "                    hex, logon tokens and passwords included. Created (or truncated)\n"
          "                    readable by its owner only; keep it private and delete it after use.\n"
+         "                    It must be a regular file: a link, device or FIFO is refused.\n"
          "  --documents DIR   the document store to answer from. Without it the store beside\n"
          "                    the installed program (../share/tessaran/documents) is used when\n"
          "                    there is one; otherwise every call gets an empty answer.\n"
@@ -174,8 +177,8 @@ void print_usage(std::ostream& out) {
          "  -ORB... VALUE     passed to the ORB (-ORBendPoint is refused).\n"
          "  --help            this text.\n"
          "\n"
-         "Exit status: 2 for a bad command line, script or document store, 1 when the ORB fails;\n"
-         "otherwise it runs until it is killed or its --lifetime ends.\n";
+         "Exit status: 2 for a bad command line, script or document store, 1 when the call log\n"
+         "cannot be made or the ORB fails; otherwise it runs until it is killed or its --lifetime ends.\n";
 }
 
 [[noreturn]] void usage(const std::string& problem) {
