@@ -67,14 +67,14 @@ LookupPool& Pool() {
   return *pool;
 }
 
-bool Running(const LookupPool& pool, const std::string& host) {
+bool HostBeingLookedUp(const LookupPool& pool, const std::string& host) {
   return std::any_of(pool.running.begin(), pool.running.end(),
                      [&host](const std::shared_ptr<Lookup>& lookup) { return lookup->host == host; });
 }
 
 // The lookup of host:port that is waiting or running, else null.
-std::shared_ptr<Lookup> InFlight(const LookupPool& pool, const std::string& host,
-                                 const std::string& service) {
+std::shared_ptr<Lookup> LookupInFlight(const LookupPool& pool, const std::string& host,
+                                       const std::string& service) {
   const auto same = [&](const std::shared_ptr<Lookup>& lookup) {
     return lookup->host == host && lookup->service == service;
   };
@@ -87,17 +87,17 @@ std::shared_ptr<Lookup> InFlight(const LookupPool& pool, const std::string& host
 // Takes the oldest lookup in the line whose name no other thread is looking
 // up (a name held by a silent name server holds one thread, not all of
 // them), or null when there is none.
-std::shared_ptr<Lookup> TakeNext(LookupPool& pool) {
-  const auto next =
-      std::find_if(pool.line.begin(), pool.line.end(),
-                   [&pool](const std::shared_ptr<Lookup>& lookup) { return !Running(pool, lookup->host); });
+std::shared_ptr<Lookup> TakeNextLookup(LookupPool& pool) {
+  const auto next = std::find_if(
+      pool.line.begin(), pool.line.end(),
+      [&pool](const std::shared_ptr<Lookup>& lookup) { return !HostBeingLookedUp(pool, lookup->host); });
   if (next == pool.line.end()) return nullptr;
   pool.running.push_back(*next);
   pool.line.erase(next);
   return pool.running.back();
 }
 
-void Finish(LookupPool& pool, Lookup& lookup, int status, OBAddressList result) noexcept {
+void FinishLookup(LookupPool& pool, Lookup& lookup, int status, OBAddressList result) noexcept {
   lookup.status = status;
   lookup.result = std::move(result);
   lookup.finished = true;
@@ -118,7 +118,7 @@ class LookupThreadPlace {
   LookupThreadPlace& operator=(const LookupThreadPlace&) = delete;
   ~LookupThreadPlace() {
     if (!hold_.owns_lock()) hold_.lock();
-    if (current) Finish(pool_, *current, EAI_FAIL, OBAddressList());
+    if (current) FinishLookup(pool_, *current, EAI_FAIL, OBAddressList());
     --pool_.threads;
   }
 
@@ -135,7 +135,7 @@ void RunLookups() {
   LookupPool& pool = Pool();
   std::unique_lock<std::mutex> hold(pool.mutex);
   LookupThreadPlace place(pool, hold);
-  while ((place.current = TakeNext(pool)) != nullptr) {
+  while ((place.current = TakeNextLookup(pool)) != nullptr) {
     const Lookup& lookup = *place.current;
     hold.unlock();
     const addrinfo hints = Hints(AI_NUMERICSERV);
@@ -148,7 +148,7 @@ void RunLookups() {
     });
     OBAddressList result(found);
     hold.lock();
-    Finish(pool, *place.current, returned ? status : EAI_FAIL, std::move(result));
+    FinishLookup(pool, *place.current, returned ? status : EAI_FAIL, std::move(result));
     place.current.reset();
   }
 }
@@ -195,14 +195,14 @@ OBAddressList OBResolve(const std::string& host, CORBA_UShort port, const OBDead
   LookupPool& pool = Pool();
   std::unique_lock<std::mutex> hold(pool.mutex);
   // Callers of one name and port share its lookup.
-  std::shared_ptr<Lookup> lookup = InFlight(pool, host, service);
+  std::shared_ptr<Lookup> lookup = LookupInFlight(pool, host, service);
   if (!lookup) {
     lookup = std::make_shared<Lookup>(host, service);
     pool.line.push_back(lookup);
   }
   // A name already being looked up is taken by that lookup's thread when it
   // is done: another thread could not take it before.
-  if (pool.threads < kLookupThreads && !Running(pool, host)) {
+  if (pool.threads < kLookupThreads && !HostBeingLookedUp(pool, host)) {
     try {
       lqtools::StartLibraryThread(kLookupCaption, RunLookups).detach();
       ++pool.threads;
