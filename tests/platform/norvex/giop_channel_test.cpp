@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -641,6 +642,25 @@ TEST_F(GiopChannelTest, PoolPlacesLastWhileAChannelOrAnIdleConnectionHoldsThem) 
   EXPECT_EQ(before + 1, pool.slotCount()) << "its idle connection keeps it";
   CORBA_ORB::closeIdleConnections();
   EXPECT_EQ(before, pool.slotCount());
+}
+
+// A host's global reference may be released after the library's static
+// objects are gone; its channel still gives its place back to the pool. A
+// fresh process, so the pool is made only after the exit handler is
+// registered (handlers and static objects go in reverse order of their
+// making).
+TEST(GiopChannelAtExitTest, AReferenceReleasedAfterTheStaticObjectsEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static CORBA_Object* late = nullptr;
+        std::atexit([] { OBRelease(late); });
+        giop_test::ProfileSpec profile;
+        profile.port = RefusingPort();
+        late = CORBA_ORB::string_to_object(giop_test::IorString("IDL:X:1.0", {profile}).c_str());
+        std::exit(late != nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GiopChannelTest, MessagesOverTheMaximumAreRefused) {
