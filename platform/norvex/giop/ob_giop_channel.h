@@ -67,8 +67,9 @@ class OBGiopChannel : public OBChannel {
   OBEndpoint endpoint_;
   std::vector<unsigned char> objectKey_;
   CORBA_Octet minor_;
-  // The endpoint's idle connections, looked up once.
-  std::shared_ptr<OBConnectionPool::Slot> slot_;
+  // The endpoint's idle connections, looked up once; the place stays while
+  // the channel does.
+  const OBConnectionPool::SlotRef slot_;
 };
 
 #endif  // NORVEX_GIOP_OB_GIOP_CHANNEL_H

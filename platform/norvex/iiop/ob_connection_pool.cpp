@@ -3,15 +3,33 @@
 #include <vector>
 
 OBConnectionPool& OBConnectionPool::instance() {
-  static OBConnectionPool pool;
-  return pool;
+  static OBConnectionPool* const pool = new OBConnectionPool;
+  return *pool;
 }
 
-std::shared_ptr<OBConnectionPool::Slot> OBConnectionPool::slot(const OBEndpoint& endpoint) {
+OBConnectionPool::SlotRef OBConnectionPool::slot(const OBEndpoint& endpoint) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::shared_ptr<Slot>& found = slots_[endpoint];
-  if (!found) found = std::make_shared<Slot>(endpoint);
-  return found;
+  auto found = slots_.find(endpoint);
+  if (found == slots_.end()) {
+    found = slots_.emplace(endpoint, std::unique_ptr<Slot>(new Slot(endpoint))).first;
+  }
+  Slot& slot = *found->second;
+  ++slot.holders_;
+  return SlotRef(*this, slot);
+}
+
+void OBConnectionPool::leave(Slot& slot) noexcept {
+  std::unique_ptr<Slot> removed;  // destroyed after the lock is released
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (--slot.holders_ != 0) return;
+  {
+    // Nobody else can fill it now: only a holder gives connections back.
+    std::lock_guard<std::mutex> slotLock(slot.mutex_);
+    if (!slot.idle_.empty()) return;  // kept for the endpoint's next channel
+  }
+  const auto found = slots_.find(slot.endpoint_);
+  removed = std::move(found->second);
+  slots_.erase(found);
 }
 
 OBConnectionPool::Lease OBConnectionPool::acquire(Slot& slot, const OBConnectDeadline& connectDeadline) {
@@ -56,16 +74,26 @@ void OBConnectionPool::release(Slot& slot, std::unique_ptr<OBConnection> connect
 }
 
 void OBConnectionPool::closeIdle() {
+  // Both are destroyed, closing the connections, after the locks are released.
   std::vector<std::deque<std::unique_ptr<OBConnection> > > closing;
+  std::vector<std::unique_ptr<Slot> > removed;
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& entry : slots_) {
-    Slot& slot = *entry.second;
-    std::lock_guard<std::mutex> slotLock(slot.mutex_);
-    if (slot.idle_.empty()) continue;
-    closing.emplace_back();
-    closing.back().swap(slot.idle_);
+  for (auto entry = slots_.begin(); entry != slots_.end();) {
+    Slot& slot = *entry->second;
+    {
+      std::lock_guard<std::mutex> slotLock(slot.mutex_);
+      if (!slot.idle_.empty()) {
+        closing.emplace_back();
+        closing.back().swap(slot.idle_);
+      }
+    }
+    if (slot.holders_ != 0) {
+      ++entry;
+      continue;
+    }
+    removed.push_back(std::move(entry->second));
+    entry = slots_.erase(entry);
   }
-  // The connections close as `closing` goes, after both locks are released.
 }
 
 size_t OBConnectionPool::idleCount(const OBEndpoint& endpoint) {
@@ -74,4 +102,9 @@ size_t OBConnectionPool::idleCount(const OBEndpoint& endpoint) {
   if (found == slots_.end()) return 0;
   std::lock_guard<std::mutex> slotLock(found->second->mutex_);
   return found->second->idle_.size();
+}
+
+size_t OBConnectionPool::slotCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slots_.size();
 }

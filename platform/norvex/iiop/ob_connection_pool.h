@@ -13,6 +13,13 @@
 // with its own lock. A channel looks its endpoint's place up once and then
 // takes and gives back connections through it: a call locks only that place
 // and looks nothing up. Lock order: the pool's lock, then a place's.
+//
+// A place lasts while a channel refers to it (OBConnectionPool::SlotRef) or
+// it holds an idle connection: it goes when the last channel of its endpoint
+// goes and it is empty, or when closeIdle() empties it and no channel refers
+// to it. A process that reaches many endpoints over its life (location
+// forwards, changed server lists) keeps places only for those in use.
+// Connections are closed after every lock is released.
 #ifndef NORVEX_IIOP_OB_CONNECTION_POOL_H
 #define NORVEX_IIOP_OB_CONNECTION_POOL_H
 
@@ -50,15 +57,34 @@ class OBConnectionPool {
    private:
     friend class OBConnectionPool;
     const OBEndpoint endpoint_;
+    size_t holders_ = 0;  // SlotRefs to it; guarded by the pool's lock
     std::mutex mutex_;
     std::deque<std::unique_ptr<OBConnection> > idle_;
   };
 
+  // A channel's hold on its endpoint's place: the place stays while one
+  // exists. Made by slot().
+  class SlotRef {
+   public:
+    SlotRef(const SlotRef&) = delete;
+    SlotRef& operator=(const SlotRef&) = delete;
+    ~SlotRef() { pool_.leave(slot_); }
+
+    Slot& operator*() const noexcept { return slot_; }
+
+   private:
+    friend class OBConnectionPool;
+    SlotRef(OBConnectionPool& pool, Slot& slot) noexcept : pool_(pool), slot_(slot) {}
+    OBConnectionPool& pool_;
+    Slot& slot_;
+  };
+
+  // Process-wide; never destroyed, so a channel that outlives the static
+  // objects (one held by a host's global) can still give its place back.
   static OBConnectionPool& instance();
 
-  // The endpoint's place in the pool, made on first use; it stays for the
-  // pool's life (and as long as a holder keeps it).
-  std::shared_ptr<Slot> slot(const OBEndpoint& endpoint);
+  // The endpoint's place in the pool, made on first use.
+  SlotRef slot(const OBEndpoint& endpoint);
 
   // The most recently used idle connection, else a new one resolved and
   // connected before `connectDeadline` (CORBA_TRANSIENT when that fails).
@@ -70,12 +96,18 @@ class OBConnectionPool {
   Lease acquireNew(Slot& slot, const OBConnectDeadline& connectDeadline);
   // Keeps the connection for reuse unless the endpoint already has `maxIdle`.
   void release(Slot& slot, std::unique_ptr<OBConnection> connection, size_t maxIdle);
+  // Closes every idle connection and removes the places no channel refers to.
   void closeIdle();
   size_t idleCount(const OBEndpoint& endpoint);
+  // Endpoints with a place now.
+  size_t slotCount();
 
  private:
+  // A SlotRef goes: the place goes too when it was the last and the place is empty.
+  void leave(Slot& slot) noexcept;
+
   std::mutex mutex_;
-  std::map<OBEndpoint, std::shared_ptr<Slot> > slots_;
+  std::map<OBEndpoint, std::unique_ptr<Slot> > slots_;
 };
 
 #endif  // NORVEX_IIOP_OB_CONNECTION_POOL_H

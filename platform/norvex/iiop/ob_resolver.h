@@ -5,13 +5,19 @@
 // name server that does not answer cannot hold a caller (or, through a
 // location forward, a whole service) beyond the time the call allows. At most
 // kLookupThreads lookups run at once, however long the name server stays
-// silent: further names wait in line, and a caller whose deadline passes
-// first takes its name out of the line. A lookup given up while it runs goes
-// on until the system resolver returns, then frees what it found. The lookup
-// threads end when the line is empty.
+// silent: further names wait in line. Callers of one name and port share one
+// lookup, and a name is looked up by one thread at a time (the same name with
+// another port waits for it), so callers of a name the name server never
+// answers hold one lookup thread, and other names are looked up on the
+// others. A lookup whose callers all gave up before it began is taken out of
+// the line; one given up while it runs goes on until the system resolver
+// returns, then frees what it found. A lookup that throws fails for its
+// callers, and its thread goes on. The lookup threads end when the line holds
+// nothing they may take.
 #ifndef NORVEX_IIOP_OB_RESOLVER_H
 #define NORVEX_IIOP_OB_RESOLVER_H
 
+#include <memory>
 #include <string>
 
 #include "norvex/base/corba_types.h"
@@ -19,21 +25,18 @@
 
 struct addrinfo;
 
-// Owns the address list of one resolution.
+// The address list of one resolution, shared by the callers that waited for
+// the same lookup (read only).
 class OBAddressList {
  public:
   OBAddressList() = default;
-  explicit OBAddressList(addrinfo* list) noexcept : list_(list) {}
-  OBAddressList(OBAddressList&& other) noexcept : list_(other.list_) { other.list_ = nullptr; }
-  OBAddressList& operator=(OBAddressList&& other) noexcept;
-  OBAddressList(const OBAddressList&) = delete;
-  OBAddressList& operator=(const OBAddressList&) = delete;
-  ~OBAddressList();
+  // Takes the list over (freed with freeaddrinfo).
+  explicit OBAddressList(addrinfo* list);
 
-  const addrinfo* first() const noexcept { return list_; }
+  const addrinfo* first() const noexcept { return list_.get(); }
 
  private:
-  addrinfo* list_ = nullptr;
+  std::shared_ptr<const addrinfo> list_;
 };
 
 // How many names may be looked up at once.

@@ -15,6 +15,9 @@ HostLookup SetHostLookup(HostLookup lookup);
 // Lookup threads alive now.
 unsigned LookupThreadCount();
 
+// Callers of OBResolve waiting for a lookup thread's answer now.
+unsigned WaitingResolveCallers();
+
 }  // namespace norvex_test
 
 #endif  // NORVEX_IIOP_OB_RESOLVER_TEST_HOOKS_H

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "norvex/iiop/ob_connection_pool.h"
 #include "norvex/norvex.h"
 #include "stub_call.h"
 #include "support/giop_script_peer.h"
@@ -42,6 +44,20 @@ BodyWriter ForwardTo(uint16_t port) {
 
 BodyWriter SystemException(const std::string& id, uint32_t minor, uint32_t completed) {
   return [=](CdrWriter& w) { w.string(id).ulong(minor).ulong(completed); };
+}
+
+// A loopback port that refuses connections: bound, never listened on.
+uint16_t RefusingPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(fd);
+  EXPECT_TRUE(bound);
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 class GiopChannelTest : public ::testing::Test {
@@ -572,18 +588,79 @@ TEST_F(GiopChannelTest, HostNamesAreResolved) {
 }
 
 TEST_F(GiopChannelTest, RefusedConnectIsTransient) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-  ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
-  close(fd);  // bound, never listened: the port refuses
   giop_test::ProfileSpec profile;
-  profile.port = ntohs(address.sin_port);
+  profile.port = RefusingPort();
   CORBA_Object_var obj(CORBA_ORB::string_to_object(giop_test::IorString("IDL:X:1.0", {profile}).c_str()));
   EXPECT_EQ(CORBA_COMPLETED_NO, CallExpecting<CORBA_TRANSIENT>(obj.in()).completed());
+}
+
+// The pool keeps an endpoint's place while a channel refers to it or it
+// holds an idle connection, and no longer: a process that reaches endpoint
+// after endpoint keeps places only for those in use.
+TEST_F(GiopChannelTest, PoolPlacesLastWhileAChannelOrAnIdleConnectionHoldsThem) {
+  OBConnectionPool& pool = OBConnectionPool::instance();
+  const size_t before = pool.slotCount();
+  GiopScriptPeer kept;
+  kept.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::reply(0, Answer(0, "kept"))});
+  CORBA_Object_var keptObj(Reference(kept));
+  EXPECT_EQ("kept", Call(keptObj.in()).second);
+  ASSERT_EQ("", kept.finish());
+
+  constexpr size_t kEndpoints = 8;
+  for (size_t i = 0; i < kEndpoints; ++i) {
+    GiopScriptPeer peer;
+    peer.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+              GiopScriptPeer::reply(0, Answer(0, "ok"))});
+    {
+      CORBA_Object_var obj(Reference(peer));
+      EXPECT_EQ("ok", Call(obj.in()).second);
+    }
+    EXPECT_EQ("", peer.finish());
+    // A channel whose endpoint refuses leaves an empty place: it goes with the channel.
+    giop_test::ProfileSpec refusing;
+    refusing.port = RefusingPort();
+    CORBA_Object_var obj(CORBA_ORB::string_to_object(giop_test::IorString("IDL:X:1.0", {refusing}).c_str()));
+    CallExpecting<CORBA_TRANSIENT>(obj.in());
+  }
+  EXPECT_EQ(before + 1 + kEndpoints, pool.slotCount())
+      << "an idle connection keeps its place for a later channel";
+
+  CORBA_ORB::closeIdleConnections();
+  EXPECT_EQ(before + 1, pool.slotCount()) << "only the place a channel refers to is left";
+
+  // The place left empty still serves its channel.
+  kept.run({GiopScriptPeer::acceptConnection(), GiopScriptPeer::readRequest(),
+            GiopScriptPeer::reply(0, Answer(0, "again"))});
+  EXPECT_EQ("again", Call(keptObj.in()).second);
+  EXPECT_EQ("", kept.finish());
+  OBEndpoint endpoint;
+  endpoint.host = "127.0.0.1";
+  endpoint.port = kept.port();
+  EXPECT_EQ(1u, pool.idleCount(endpoint));
+  keptObj = CORBA_Object::_nil();
+  EXPECT_EQ(before + 1, pool.slotCount()) << "its idle connection keeps it";
+  CORBA_ORB::closeIdleConnections();
+  EXPECT_EQ(before, pool.slotCount());
+}
+
+// A host's global reference may be released after the library's static
+// objects are gone; its channel still gives its place back to the pool. A
+// fresh process, so the pool is made only after the exit handler is
+// registered (handlers and static objects go in reverse order of their
+// making).
+TEST(GiopChannelAtExitTest, AReferenceReleasedAfterTheStaticObjectsEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static CORBA_Object* late = nullptr;
+        std::atexit([] { OBRelease(late); });
+        giop_test::ProfileSpec profile;
+        profile.port = RefusingPort();
+        late = CORBA_ORB::string_to_object(giop_test::IorString("IDL:X:1.0", {profile}).c_str());
+        std::exit(late != nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GiopChannelTest, MessagesOverTheMaximumAreRefused) {

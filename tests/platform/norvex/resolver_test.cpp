@@ -1,12 +1,15 @@
 // Name lookups within the connect deadline: a name server that stalls holds
 // neither the caller past its deadline nor more than a few lookup threads.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +112,108 @@ TEST(Resolver, ANameIsResolvedWithinTheDeadline) {
   const OBAddressList addresses = OBResolve("localhost", 4700, OBDeadline::after(5000));
   ASSERT_NE(addresses.first(), nullptr);
   EXPECT_TRUE(Eventually([] { return norvex_test::LookupThreadCount() == 0; }));
+}
+
+// A name service that never answers names beginning "stalled" until the
+// test opens the gate, throws for names beginning "throwing", and answers
+// every other name with the loopback address.
+class NameServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      open_ = false;
+      calls_.clear();
+    }
+    previous_ = norvex_test::SetHostLookup(&Lookup);
+  }
+  void TearDown() override {
+    Open();
+    EXPECT_TRUE(Eventually([] { return norvex_test::LookupThreadCount() == 0; }));
+    norvex_test::SetHostLookup(previous_);
+  }
+
+  static void Open() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  static int Calls(const std::string& host) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return calls_[host];
+  }
+  // The reason of the TRANSIENT (COMPLETED_NO) that resolving fails with,
+  // or what went otherwise.
+  static std::string Refusal(const std::string& host, CORBA_UShort port, CORBA_ULong ms) {
+    try {
+      OBResolve(host, port, OBDeadline::after(ms));
+      return "resolved";
+    } catch (const CORBA_TRANSIENT& e) {
+      return e.completed() == CORBA_COMPLETED_NO ? e.reason() : "not COMPLETED_NO";
+    }
+  }
+
+ private:
+  static int Lookup(const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+    {
+      std::unique_lock<std::mutex> hold(mutex_);
+      ++calls_[host];
+      if (std::strncmp(host, "stalled", 7) == 0) {
+        opened_.wait(hold, [] { return open_; });
+        return EAI_AGAIN;
+      }
+    }
+    if (std::strncmp(host, "throwing", 8) == 0) throw std::runtime_error("name service failed");
+    return getaddrinfo("127.0.0.1", service, hints, found);
+  }
+
+  static std::mutex mutex_;
+  static std::condition_variable opened_;
+  static bool open_;
+  static std::map<std::string, int> calls_;
+  norvex_test::HostLookup previous_ = nullptr;
+};
+std::mutex NameServiceTest::mutex_;
+std::condition_variable NameServiceTest::opened_;
+bool NameServiceTest::open_ = false;
+std::map<std::string, int> NameServiceTest::calls_;
+
+const char kUnresolved[] = "cannot resolve the server's host";
+const char kTimedOut[] = "cannot resolve the server's host within the connect timeout";
+
+// Callers of a name the name service never answers, more of them than there
+// are lookup threads and on two ports, hold one lookup thread between them:
+// another name is answered within its deadline. A caller that gives up
+// leaves the lookup running for the others, and they all get its answer.
+TEST_F(NameServiceTest, CallersOfAStalledNameShareOneLookupAndOtherNamesGoOn) {
+  const std::vector<CORBA_UShort> ports = {4700, 4700, 4700, 4700, 4701, 4701};
+  std::vector<std::string> refusals(ports.size());
+  std::vector<std::thread> callers;
+  for (size_t c = 0; c < ports.size(); ++c) {
+    callers.emplace_back([&, c] { refusals[c] = Refusal("stalled.test", ports[c], 30000); });
+  }
+  EXPECT_TRUE(Eventually([&] { return norvex_test::WaitingResolveCallers() == ports.size(); }));
+
+  EXPECT_EQ(kTimedOut, Refusal("stalled.test", 4700, 50));
+  EXPECT_EQ("resolved", Refusal("answered.test", 4700, 5000)) << "another name waits for no stalled one";
+  EXPECT_EQ(1, Calls("stalled.test")) << "one lookup of the name at a time";
+
+  Open();
+  for (std::thread& caller : callers) caller.join();
+  for (const std::string& refusal : refusals) EXPECT_EQ(kUnresolved, refusal);
+  EXPECT_EQ(2, Calls("stalled.test")) << "one lookup for each port";
+}
+
+// A lookup that throws fails its callers at once (they are not left waiting
+// for their deadline) and gives its thread's place back: more such lookups
+// than there are lookup threads leave names still resolvable.
+TEST_F(NameServiceTest, ALookupThatThrowsFailsItsCallersAndGivesItsThreadBack) {
+  for (unsigned i = 0; i < 2 * kLookupThreads + 1; ++i) {
+    EXPECT_EQ(kUnresolved, Refusal("throwing-" + std::to_string(i) + ".test", 4700, 2000)) << i;
+  }
+  EXPECT_EQ("resolved", Refusal("answered.test", 4700, 2000));
 }
 
 }  // namespace
