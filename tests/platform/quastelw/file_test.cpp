@@ -1,5 +1,7 @@
 #include "quastelw/file.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -159,6 +163,219 @@ TEST_F(FileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     if (c.written == link) {
       EXPECT_TRUE(std::filesystem::is_symlink(link));
     }
+  }
+}
+
+// The user a write runs as: the test's own, or one without privileges (when
+// the tests run as root, "nobody"), for whom mode bits and owners count.
+enum class Writer { Self, Unprivileged };
+
+// Who owns the file before the write: the user who writes it, or another.
+enum class Owner { Writer, Other };
+
+constexpr uid_t kUnprivilegedId = 65534;  // nobody and nogroup
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+// The user and group a writer runs as, and those of another user (none when
+// the tests are not run as root: there is no file of another user to make).
+uid_t WriterUser(Writer w) { return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : geteuid(); }
+gid_t WriterGroup(Writer w) { return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : getegid(); }
+uid_t OtherUser(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
+gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
+
+// The permission bits of the files the child had open for writing when its
+// size limit stopped a write: the file holding the new bytes as they landed.
+volatile sig_atomic_t g_modesWhenTheLimitStruck = -1;
+
+void RecordModesOfFilesBeingWritten(int) {
+  int modes = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    struct stat info {};
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      modes |= static_cast<int>(info.st_mode & 07777);
+    }
+  }
+  g_modesWhenTheLimitStruck = modes;
+}
+
+struct ChildOutcome {
+  bool ran = false;      // false: the child could not reach the folder as its user
+  bool written = false;  // what the write answered
+  int modesWhenTheLimitStruck = -1;
+};
+
+// Runs `write` in a child process as `writer`, under the file size limit
+// `limit` (none when 0) so that a write fails part way as on a full disk,
+// with umask 022.
+ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit,
+                          const std::function<bool()>& write) {
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    umask(022);
+    if (writer == Writer::Unprivileged && RunningAsRoot() &&
+        (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0)) {
+      _exit(2);
+    }
+    ChildOutcome outcome;
+    outcome.ran = access(folder.c_str(), X_OK) == 0;
+    if (outcome.ran) {
+      struct sigaction onLimit {};
+      onLimit.sa_handler = RecordModesOfFilesBeingWritten;  // the write then fails with EFBIG
+      sigaction(SIGXFSZ, &onLimit, nullptr);
+      const rlimit cap{limit, limit};
+      if (limit != 0 && setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+      outcome.written = write();
+      outcome.modesWhenTheLimitStruck = g_modesWhenTheLimitStruck;
+    }
+    const bool sent = ::write(channel[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+    _exit(sent ? 0 : 2);
+  }
+  close(channel[1]);
+  ChildOutcome outcome;
+  const bool received = child > 0 && read(channel[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+  close(channel[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      !received) {
+    ADD_FAILURE() << "the writing child failed";
+    return {};
+  }
+  return outcome;
+}
+
+// Each case writes "target" in a folder of its own and checks what writing
+// the file in place kept: the refusal of a file the writer may not write, the
+// mode, owner and group, other hard links, a symbolic link written through,
+// the mode of the new bytes while they are written, and, when the write
+// fails, the old file whole and no temporary file left.
+TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
+  struct Case {
+    const char* name;
+    Writer writer;
+    bool exists;        // a "target" file stands there
+    mode_t mode;        // its mode
+    Owner owner;        // and owner (with that user's group)
+    bool secondLink;    // "second" is another hard link to it
+    bool danglingLink;  // the write goes through "link", which names the missing "target"
+    mode_t folderMode;  // of the folder, which the writer owns
+    rlim_t limit;       // a file size limit standing for a full disk (0: none)
+    std::size_t length;  // of the new content
+    bool written;       // the write succeeds
+  };
+  constexpr mode_t kFolder = 0755;
+  constexpr mode_t kRefusesNewFiles = 0555;
+  constexpr rlim_t kFull = 1024;
+  constexpr std::size_t kShort = 3, kLong = 4096;  // the old content is 11 bytes
+  const Case cases[] = {
+      {"new file", Writer::Self, false, 0, Owner::Writer, false, false, kFolder, 0, kShort, true},
+      {"0600 target", Writer::Self, true, 0600, Owner::Writer, false, false, kFolder, 0, kLong, true},
+      {"0600 target, full disk", Writer::Self, true, 0600, Owner::Writer, false, false, kFolder, kFull, kLong, false},
+      {"read-only target", Writer::Unprivileged, true, 0444, Owner::Writer, false, false, kFolder, 0, kShort, false},
+      {"another owner's file", Writer::Unprivileged, true, 0644, Owner::Other, false, false, kFolder, 0, kShort,
+       false},
+      {"another owner's file the writer may write", Writer::Unprivileged, true, 0666, Owner::Other, false, false,
+       kFolder, 0, kLong, true},
+      {"another owner's file written by root", Writer::Self, true, 0640, Owner::Other, false, false, kFolder, 0,
+       kShort, true},
+      {"second hard link", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, 0, kShort, true},
+      {"second hard link, growing", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, 0, kLong, true},
+      {"second hard link, full disk", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, kFull, kLong,
+       false},
+      {"dangling link", Writer::Self, false, 0, Owner::Writer, false, true, kFolder, 0, kShort, true},
+      {"dangling link, full disk", Writer::Self, false, 0, Owner::Writer, false, true, kFolder, kFull, kLong, false},
+      {"a folder that refuses new files", Writer::Unprivileged, true, 0644, Owner::Writer, false, false,
+       kRefusesNewFiles, 0, kShort, true},
+      {"a folder that refuses new files, full disk", Writer::Unprivileged, true, 0644, Owner::Writer, false, false,
+       kRefusesNewFiles, kFull, kLong, false},
+  };
+  const std::string oldContent = "old content";
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);  // an unprivileged writer reaches the cases' folders
+  std::vector<std::string> skipped;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uid_t writerUser = WriterUser(c.writer);
+    const gid_t writerGroup = WriterGroup(c.writer);
+    if (c.owner == Owner::Other && !RunningAsRoot()) {
+      skipped.push_back(std::string(c.name) + ": making another user's file needs root");
+      continue;
+    }
+    const uid_t ownerUser = c.owner == Owner::Other ? OtherUser(c.writer) : writerUser;
+    const gid_t ownerGroup = c.owner == Owner::Other ? OtherGroup(c.writer) : writerGroup;
+
+    const std::string folder = root + "/" + std::to_string(++number);
+    const std::string target = folder + "/target";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::vector<std::string> entries;
+    if (c.exists) {
+      ASSERT_TRUE(q::SFile::writeAll(wide(target), oldContent));
+      ASSERT_EQ(chown(target.c_str(), ownerUser, ownerGroup), 0);
+      ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+      entries.push_back("target");
+    }
+    if (c.secondLink) {
+      ASSERT_EQ(link(target.c_str(), (folder + "/second").c_str()), 0);
+      entries.push_back("second");
+    }
+    if (c.danglingLink) {
+      ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
+      entries.push_back("link");
+    }
+    ASSERT_EQ(chown(folder.c_str(), writerUser, writerGroup), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+
+    const std::string content(c.length, 'n');
+    const std::string written = c.danglingLink ? folder + "/link" : target;
+    const ChildOutcome outcome =
+        WriteInChild(c.writer, folder, c.limit, [&] { return q::SFile::writeAll(wide(written), content); });
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // so that it can be removed
+    if (!outcome.ran) {
+      skipped.push_back(std::string(c.name) + ": the unprivileged user cannot reach " + folder);
+      continue;
+    }
+
+    EXPECT_EQ(outcome.written, c.written);
+    const bool targetAfter = c.exists || c.written;
+    if (c.written && !c.exists) entries.push_back("target");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(folder), entries) << "no temporary file stays behind";
+    std::string read;
+    EXPECT_EQ(q::SFile::readAll(wide(target), read), targetAfter);
+    EXPECT_EQ(read, c.written ? content : c.exists ? oldContent : "");
+    // A new file gets 0666 narrowed by the umask, as open() gives it.
+    const mode_t mode = c.exists ? c.mode : 0644;
+    struct stat after {};
+    // EXPECT, not ASSERT, from here on: every case runs and shows its faults.
+    if (targetAfter && lstat(target.c_str(), &after) != 0) {
+      ADD_FAILURE() << "no file stands at " << target;
+    } else if (targetAfter) {
+      EXPECT_EQ(after.st_mode & 07777, mode);
+      EXPECT_EQ(after.st_uid, ownerUser);
+      EXPECT_EQ(after.st_gid, ownerGroup);
+      EXPECT_EQ(after.st_nlink, c.secondLink ? 2u : 1u);
+    }
+    if (c.secondLink) {
+      struct stat second {};
+      EXPECT_EQ(stat((folder + "/second").c_str(), &second), 0);
+      EXPECT_EQ(second.st_ino, after.st_ino) << "the second link names the written file";
+    }
+    if (c.danglingLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+    }
+    if (c.limit != 0) {
+      EXPECT_EQ(outcome.modesWhenTheLimitStruck, static_cast<int>(mode))
+          << "the new bytes are never readable by more users than the file's";
+    }
+  }
+  if (!skipped.empty()) {
+    std::string reasons;
+    for (const std::string& reason : skipped) reasons += "\n" + reason;
+    GTEST_SKIP() << "cases skipped:" << reasons;
   }
 }
 
