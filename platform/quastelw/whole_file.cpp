@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "quastelw/file.h"
 #include "quastelw/file_descriptor.h"
@@ -56,6 +58,68 @@ bool writeEveryByteAt(int fd, const unsigned char* bytes, std::size_t length, of
   return true;
 }
 
+// The names (each ending in NUL) or the value of one extended attribute of
+// an open file: `read` is flistxattr or fgetxattr with its first arguments
+// bound. A file system without extended attributes has none. False when they
+// cannot be read.
+template <class Read>
+bool readAttributeBytes(Read read, std::string& bytes) {
+  for (;;) {
+    const ssize_t size = read(nullptr, 0);
+    if (size < 0) {
+      bytes.clear();
+      return errno == ENOTSUP;
+    }
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = read(&bytes[0], bytes.size());
+    if (n >= 0) {
+      bytes.resize(static_cast<std::size_t>(n));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+  }
+}
+
+std::vector<std::string> attributeNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = list.find('\0', start);
+    names.push_back(list.substr(start, end - start));
+    start = end == std::string::npos ? list.size() : end + 1;
+  }
+  return names;
+}
+
+// Gives the file `to` the extended attributes of `from` (access lists,
+// security labels, users' own) and no others; false when one of them cannot
+// be read or given.
+bool copyExtendedAttributes(int from, int to) {
+  std::string fromList, toList;
+  if (!readAttributeBytes([from](char* out, std::size_t size) { return ::flistxattr(from, out, size); },
+                          fromList) ||
+      !readAttributeBytes([to](char* out, std::size_t size) { return ::flistxattr(to, out, size); },
+                          toList)) {
+    return false;
+  }
+  const std::vector<std::string> kept = attributeNames(fromList);
+  for (const std::string& name : attributeNames(toList)) {
+    if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(to, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : kept) {
+    std::string value;
+    const auto read = [from, &name](char* out, std::size_t size) {
+      return ::fgetxattr(from, name.c_str(), out, size);
+    };
+    if (!readAttributeBytes(read, value) ||
+        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A new file beside the target, removed again unless it was renamed over it.
 class TemporaryFile {
  public:
@@ -73,7 +137,8 @@ class TemporaryFile {
     // derived from the target's name, so a long name cannot make it too long.
     static std::atomic<unsigned long> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string name = ".tessaran-write-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+      std::string name =
+          ".tessaran-write-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
       file_ = detail::FileDescriptor(
           ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
       if (file_.get() >= 0) {
@@ -111,15 +176,17 @@ class TemporaryFile {
 // How a rename over an existing file ended.
 enum class RenameOutcome { Renamed, Failed, CannotKeepTheFile };
 
-// Replaces the regular file `name`, described by `old`, with a new file that
-// gets the old one's owner, group and mode before a byte is written (until
-// then it is 0600, so the new content is never readable by more users than
-// the old). CannotKeepTheFile, with the folder as it was, when the folder
-// refuses the new file or the owner or group cannot be given to it.
-RenameOutcome renameNewContentOver(int folder, const std::string& name, const struct stat& old, const void* bytes,
-                                   std::size_t length) {
+// Replaces the regular file `name`, open as `file` and described by `old`,
+// with a new file that gets the old one's owner, group, extended attributes
+// and mode before a byte is written (until then it is 0600, so the new
+// content is never readable by more users than the old). CannotKeepTheFile,
+// with the folder as it was, when the folder refuses the new file or one of
+// those cannot be given to it.
+RenameOutcome renameNewContentOver(int folder, const std::string& name, int file, const struct stat& old,
+                                   const void* bytes, std::size_t length) {
   TemporaryFile temporary(folder);
-  if (!temporary.create(0600)) return isWriteRefusal(errno) ? RenameOutcome::CannotKeepTheFile : RenameOutcome::Failed;
+  if (!temporary.create(0600))
+    return isWriteRefusal(errno) ? RenameOutcome::CannotKeepTheFile : RenameOutcome::Failed;
   struct stat made {};
   if (::fstat(temporary.fd(), &made) != 0) return RenameOutcome::Failed;
   // The owner before the mode: a change of owner clears set-user-id bits.
@@ -128,7 +195,10 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, const st
     const gid_t group = made.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1);
     if (::fchown(temporary.fd(), owner, group) != 0) return RenameOutcome::CannotKeepTheFile;
   }
-  if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0) return RenameOutcome::CannotKeepTheFile;
+  // Access lists before the mode, which then sets their mask as it was.
+  if (!copyExtendedAttributes(file, temporary.fd()) || ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
+    return RenameOutcome::CannotKeepTheFile;
+  }
   if (!temporary.fill(bytes, length)) return RenameOutcome::Failed;
   if (temporary.renameOver(name)) return RenameOutcome::Renamed;
   // A sticky folder refuses to let another user's file be replaced.
@@ -141,7 +211,8 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, const st
 // nothing (fallocate answers EOPNOTSUPP) the bytes beyond the old end are
 // written first, which takes the same new space; only a hole in a sparse old
 // file can then still meet a full disk part way.
-FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const void* bytes, std::size_t length) {
+FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const void* bytes,
+                             std::size_t length) {
   const auto* const content = static_cast<const unsigned char*>(bytes);
   const off_t newSize = static_cast<off_t>(length);
   if (newSize < 0) return FileReplacement::NotWritten;
@@ -157,7 +228,8 @@ FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const 
     }
   }
   const std::size_t overwritten = std::min(length, static_cast<std::size_t>(oldSize));
-  if (!writeEveryByteAt(file.get(), content + overwritten, length - overwritten, static_cast<off_t>(overwritten))) {
+  if (!writeEveryByteAt(file.get(), content + overwritten, length - overwritten,
+                        static_cast<off_t>(overwritten))) {
     giveBackTheNewSpace();
     return FileReplacement::NotWritten;
   }
@@ -169,7 +241,8 @@ FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const 
 // A new file: its temporary asks for 0666 as open(O_CREAT) does, so the umask
 // or the folder's default access list gives it its final mode when it is
 // made, before a byte is written.
-FileReplacement createWithContent(int folder, const std::string& name, const void* bytes, std::size_t length) {
+FileReplacement createWithContent(int folder, const std::string& name, const void* bytes,
+                                  std::size_t length) {
   TemporaryFile temporary(folder);
   if (!temporary.create(0666)) return FileReplacement::NotCreated;
   if (!temporary.fill(bytes, length) || !temporary.renameOver(name)) return FileReplacement::NotWritten;
@@ -190,8 +263,9 @@ bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
   // names is replaced, or made when missing, and the link stays.
   if (!followFinalLinks(native)) return false;
   const std::size_t slash = native.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : native.substr(0, slash);
   const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return false;
   detail::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -214,12 +288,13 @@ FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* b
     return FileReplacement::Refused;
   }
   const int flags = ::fcntl(target.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FileReplacement::NotWritten;
+  if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return FileReplacement::NotWritten;
   // A rename would part the file from its other links, and it replaces the
-  // file only when it can keep the owner and group; otherwise the file is
-  // written where it is.
+  // file only when it can keep the owner, group and extended attributes;
+  // otherwise the file is written where it is.
   if (old.st_nlink == 1) {
-    switch (renameNewContentOver(folder, name, old, bytes, length)) {
+    switch (renameNewContentOver(folder, name, target.get(), old, bytes, length)) {
       case RenameOutcome::Renamed:
         return FileReplacement::Replaced;
       case RenameOutcome::Failed:

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,8 +180,12 @@ bool RunningAsRoot() { return geteuid() == 0; }
 
 // The user and group a writer runs as, and those of another user (none when
 // the tests are not run as root: there is no file of another user to make).
-uid_t WriterUser(Writer w) { return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : geteuid(); }
-gid_t WriterGroup(Writer w) { return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : getegid(); }
+uid_t WriterUser(Writer w) {
+  return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : geteuid();
+}
+gid_t WriterGroup(Writer w) {
+  return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : getegid();
+}
 uid_t OtherUser(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 
@@ -237,7 +242,8 @@ ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit
   }
   close(channel[1]);
   ChildOutcome outcome;
-  const bool received = child > 0 && read(channel[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+  const bool received =
+      child > 0 && read(channel[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
   close(channel[0]);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -250,48 +256,51 @@ ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit
 
 // Each case writes "target" in a folder of its own and checks what writing
 // the file in place kept: the refusal of a file the writer may not write, the
-// mode, owner and group, other hard links, a symbolic link written through,
-// the mode of the new bytes while they are written, and, when the write
-// fails, the old file whole and no temporary file left.
+// mode, owner and group, other hard links, extended attributes (which hold
+// access lists), a symbolic link written through, the mode of the new bytes
+// while they are written, and, when the write fails, the old file whole and
+// no temporary file left.
 TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
+  // What stands beside the target, or about it, besides its mode and owner.
+  enum Extra : unsigned {
+    kSecondLink = 1,             // "second" is another hard link to it
+    kDanglingLink = 2,           // the write goes through "link", which names the missing "target"
+    kAttribute = 4,              // it has an extended attribute
+    kFolderRefusesNewFiles = 8,  // its folder (the writer's) is 0555, not 0755
+  };
   struct Case {
     const char* name;
     Writer writer;
-    bool exists;        // a "target" file stands there
-    mode_t mode;        // its mode
-    Owner owner;        // and owner (with that user's group)
-    bool secondLink;    // "second" is another hard link to it
-    bool danglingLink;  // the write goes through "link", which names the missing "target"
-    mode_t folderMode;  // of the folder, which the writer owns
-    rlim_t limit;       // a file size limit standing for a full disk (0: none)
+    mode_t mode;         // of the "target" file standing there; kNoFile: none
+    Owner owner;         // of that file, with that user's group
+    unsigned extras;     // Extra flags
+    rlim_t limit;        // a file size limit standing for a full disk (0: none)
     std::size_t length;  // of the new content
-    bool written;       // the write succeeds
+    bool written;        // the write succeeds
   };
-  constexpr mode_t kFolder = 0755;
-  constexpr mode_t kRefusesNewFiles = 0555;
+  constexpr mode_t kNoFile = 0;
   constexpr rlim_t kFull = 1024;
   constexpr std::size_t kShort = 3, kLong = 4096;  // the old content is 11 bytes
+  const Writer kSelf = Writer::Self, kUnprivileged = Writer::Unprivileged;
+  const Owner kWriter = Owner::Writer, kOther = Owner::Other;
   const Case cases[] = {
-      {"new file", Writer::Self, false, 0, Owner::Writer, false, false, kFolder, 0, kShort, true},
-      {"0600 target", Writer::Self, true, 0600, Owner::Writer, false, false, kFolder, 0, kLong, true},
-      {"0600 target, full disk", Writer::Self, true, 0600, Owner::Writer, false, false, kFolder, kFull, kLong, false},
-      {"read-only target", Writer::Unprivileged, true, 0444, Owner::Writer, false, false, kFolder, 0, kShort, false},
-      {"another owner's file", Writer::Unprivileged, true, 0644, Owner::Other, false, false, kFolder, 0, kShort,
-       false},
-      {"another owner's file the writer may write", Writer::Unprivileged, true, 0666, Owner::Other, false, false,
-       kFolder, 0, kLong, true},
-      {"another owner's file written by root", Writer::Self, true, 0640, Owner::Other, false, false, kFolder, 0,
-       kShort, true},
-      {"second hard link", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, 0, kShort, true},
-      {"second hard link, growing", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, 0, kLong, true},
-      {"second hard link, full disk", Writer::Self, true, 0640, Owner::Writer, true, false, kFolder, kFull, kLong,
-       false},
-      {"dangling link", Writer::Self, false, 0, Owner::Writer, false, true, kFolder, 0, kShort, true},
-      {"dangling link, full disk", Writer::Self, false, 0, Owner::Writer, false, true, kFolder, kFull, kLong, false},
-      {"a folder that refuses new files", Writer::Unprivileged, true, 0644, Owner::Writer, false, false,
-       kRefusesNewFiles, 0, kShort, true},
-      {"a folder that refuses new files, full disk", Writer::Unprivileged, true, 0644, Owner::Writer, false, false,
-       kRefusesNewFiles, kFull, kLong, false},
+      {"new file", kSelf, kNoFile, kWriter, 0, 0, kShort, true},
+      {"0600 target", kSelf, 0600, kWriter, 0, 0, kLong, true},
+      {"0600 target, full disk", kSelf, 0600, kWriter, 0, kFull, kLong, false},
+      {"read-only target", kUnprivileged, 0444, kWriter, 0, 0, kShort, false},
+      {"another owner's file", kUnprivileged, 0644, kOther, 0, 0, kShort, false},
+      {"another owner's file the writer may write", kUnprivileged, 0666, kOther, 0, 0, kLong, true},
+      {"another owner's file written by root", kSelf, 0640, kOther, 0, 0, kShort, true},
+      {"second hard link", kSelf, 0640, kWriter, kSecondLink, 0, kShort, true},
+      {"second hard link, growing", kSelf, 0640, kWriter, kSecondLink, 0, kLong, true},
+      {"second hard link, full disk", kSelf, 0640, kWriter, kSecondLink, kFull, kLong, false},
+      {"extended attribute", kSelf, 0640, kWriter, kAttribute, 0, kShort, true},
+      {"dangling link", kSelf, kNoFile, kWriter, kDanglingLink, 0, kShort, true},
+      {"dangling link, full disk", kSelf, kNoFile, kWriter, kDanglingLink, kFull, kLong, false},
+      {"a folder that refuses new files", kUnprivileged, 0644, kWriter, kFolderRefusesNewFiles, 0, kShort,
+       true},
+      {"a folder that refuses new files, full disk", kUnprivileged, 0644, kWriter, kFolderRefusesNewFiles,
+       kFull, kLong, false},
   };
   const std::string oldContent = "old content";
   ASSERT_EQ(chmod(root.c_str(), 0755), 0);  // an unprivileged writer reaches the cases' folders
@@ -299,6 +308,9 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool exists = c.mode != kNoFile;
+    const bool secondLink = (c.extras & kSecondLink) != 0;
+    const bool danglingLink = (c.extras & kDanglingLink) != 0;
     const uid_t writerUser = WriterUser(c.writer);
     const gid_t writerGroup = WriterGroup(c.writer);
     if (c.owner == Owner::Other && !RunningAsRoot()) {
@@ -312,25 +324,30 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     const std::string target = folder + "/target";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::vector<std::string> entries;
-    if (c.exists) {
+    if (exists) {
       ASSERT_TRUE(q::SFile::writeAll(wide(target), oldContent));
       ASSERT_EQ(chown(target.c_str(), ownerUser, ownerGroup), 0);
       ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
       entries.push_back("target");
     }
-    if (c.secondLink) {
+    if (secondLink) {
       ASSERT_EQ(link(target.c_str(), (folder + "/second").c_str()), 0);
       entries.push_back("second");
     }
-    if (c.danglingLink) {
+    if (danglingLink) {
       ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
       entries.push_back("link");
     }
+    if ((c.extras & kAttribute) != 0 && setxattr(target.c_str(), "user.kept", "yes", 3, 0) != 0) {
+      skipped.push_back(std::string(c.name) +
+                        ": the file system keeps no extended attribute of a user: " + std::strerror(errno));
+      continue;
+    }
     ASSERT_EQ(chown(folder.c_str(), writerUser, writerGroup), 0);
-    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), (c.extras & kFolderRefusesNewFiles) != 0 ? 0555 : 0755), 0);
 
     const std::string content(c.length, 'n');
-    const std::string written = c.danglingLink ? folder + "/link" : target;
+    const std::string written = danglingLink ? folder + "/link" : target;
     const ChildOutcome outcome =
         WriteInChild(c.writer, folder, c.limit, [&] { return q::SFile::writeAll(wide(written), content); });
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // so that it can be removed
@@ -340,15 +357,15 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     }
 
     EXPECT_EQ(outcome.written, c.written);
-    const bool targetAfter = c.exists || c.written;
-    if (c.written && !c.exists) entries.push_back("target");
+    const bool targetAfter = exists || c.written;
+    if (c.written && !exists) entries.push_back("target");
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(Entries(folder), entries) << "no temporary file stays behind";
     std::string read;
     EXPECT_EQ(q::SFile::readAll(wide(target), read), targetAfter);
-    EXPECT_EQ(read, c.written ? content : c.exists ? oldContent : "");
+    EXPECT_EQ(read, c.written ? content : exists ? oldContent : "");
     // A new file gets 0666 narrowed by the umask, as open() gives it.
-    const mode_t mode = c.exists ? c.mode : 0644;
+    const mode_t mode = exists ? c.mode : 0644;
     struct stat after {};
     // EXPECT, not ASSERT, from here on: every case runs and shows its faults.
     if (targetAfter && lstat(target.c_str(), &after) != 0) {
@@ -357,15 +374,20 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       EXPECT_EQ(after.st_mode & 07777, mode);
       EXPECT_EQ(after.st_uid, ownerUser);
       EXPECT_EQ(after.st_gid, ownerGroup);
-      EXPECT_EQ(after.st_nlink, c.secondLink ? 2u : 1u);
+      EXPECT_EQ(after.st_nlink, secondLink ? 2u : 1u);
     }
-    if (c.secondLink) {
+    if (secondLink) {
       struct stat second {};
       EXPECT_EQ(stat((folder + "/second").c_str(), &second), 0);
       EXPECT_EQ(second.st_ino, after.st_ino) << "the second link names the written file";
     }
-    if (c.danglingLink) {
+    if (danglingLink) {
       EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+    }
+    if ((c.extras & kAttribute) != 0) {
+      char value[8] = {};
+      EXPECT_EQ(getxattr(target.c_str(), "user.kept", value, sizeof value), 3);
+      EXPECT_STREQ(value, "yes");
     }
     if (c.limit != 0) {
       EXPECT_EQ(outcome.modesWhenTheLimitStruck, static_cast<int>(mode))
