@@ -48,15 +48,15 @@ enum class FileReplacement {
 // - A file the process may not write (as open() for writing judges it) is
 //   refused and left as it was.
 // - The bytes go to a temporary file beside it, made 0600 and given the old
-//   file's owner, group and mode before a byte is written (a new file gets
-//   0666 narrowed by the umask, as open() gives it), flushed and renamed over
-//   the old file. Until then the old file is whole; on failure the temporary
-//   file is removed.
+//   file's owner, group, extended attributes (access lists among them) and
+//   mode before a byte is written (a new file gets 0666 narrowed by the
+//   umask, as open() gives it), flushed and renamed over the old file. Until
+//   then the old file is whole; on failure the temporary file is removed.
 // - Where a rename cannot keep the file as it was (it has other hard links,
-//   its owner or group cannot be given to a new file, or the folder refuses a
-//   new file beside it), the file is written in place: its new length is
-//   reserved first, so that a full disk fails before an old byte changes, and
-//   it is shortened at the end.
+//   its owner, group or an extended attribute cannot be given to a new file,
+//   or the folder refuses a new file beside it), the file is written in
+//   place: its new length is reserved first, so that a full disk fails before
+//   an old byte changes, and it is shortened at the end.
 FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
 
 // Writes every byte to the open descriptor, going on after interruptions;

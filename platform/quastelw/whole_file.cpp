@@ -1,7 +1,8 @@
 // Whole-file writes (WriteWholeFile, ReplaceFileIn): the new content replaces
 // the old only once it is written whole, and the file keeps what writing it in
-// place kept: its mode, owner, group and other links, the refusal of a file
-// the process may not write, and a symbolic link written through.
+// place kept: its mode, owner, group, extended attributes and other links,
+// the refusal of a file the process may not write, and a symbolic link
+// written through.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -185,8 +186,9 @@ enum class RenameOutcome { Renamed, Failed, CannotKeepTheFile };
 RenameOutcome renameNewContentOver(int folder, const std::string& name, int file, const struct stat& old,
                                    const void* bytes, std::size_t length) {
   TemporaryFile temporary(folder);
-  if (!temporary.create(0600))
+  if (!temporary.create(0600)) {
     return isWriteRefusal(errno) ? RenameOutcome::CannotKeepTheFile : RenameOutcome::Failed;
+  }
   struct stat made {};
   if (::fstat(temporary.fd(), &made) != 0) return RenameOutcome::Failed;
   // The owner before the mode: a change of owner clears set-user-id bits.
@@ -207,10 +209,12 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, int file
 
 // Writes the open regular file in place. The new length is reserved before
 // an old byte is overwritten, so that a full disk fails while the old content
-// is whole; the file is shortened at the end. Where the file system reserves
-// nothing (fallocate answers EOPNOTSUPP) the bytes beyond the old end are
-// written first, which takes the same new space; only a hole in a sparse old
-// file can then still meet a full disk part way.
+// is whole; the file is shortened at the end. Where the file system cannot
+// reserve (fallocate answers EOPNOTSUPP, e.g. on some network mounts) the
+// bytes beyond the old end are written first, which takes the new space
+// before an old byte changes; only a hole in a sparse old file can then still
+// meet a full disk part way. Refusing the write there instead would refuse
+// files that writing in place always wrote.
 FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const void* bytes,
                              std::size_t length) {
   const auto* const content = static_cast<const unsigned char*>(bytes);
@@ -222,7 +226,7 @@ FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const 
     do {
       reserved = ::fallocate(file.get(), 0, 0, newSize);
     } while (reserved != 0 && errno == EINTR);
-    if (reserved != 0 && errno != EOPNOTSUPP) {
+    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
       giveBackTheNewSpace();  // a failed reservation may have grown the file part way
       return FileReplacement::NotWritten;
     }
@@ -288,8 +292,9 @@ FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* b
     return FileReplacement::Refused;
   }
   const int flags = ::fcntl(target.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+  if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return FileReplacement::NotWritten;
+  }
   // A rename would part the file from its other links, and it replaces the
   // file only when it can keep the owner, group and extended attributes;
   // otherwise the file is written where it is.

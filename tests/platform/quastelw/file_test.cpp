@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -189,16 +191,27 @@ gid_t WriterGroup(Writer w) {
 uid_t OtherUser(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 
-// The permission bits of the files the child had open for writing when its
-// size limit stopped a write: the file holding the new bytes as they landed.
+// The permission bits of the files in the case's folder that the child had
+// open for writing when its size limit stopped a write: the file holding the
+// new bytes as they landed. Files it inherited elsewhere do not count.
 volatile sig_atomic_t g_modesWhenTheLimitStruck = -1;
+char g_folderWritten[PATH_MAX + 1];  // real path, ending in '/'
 
 void RecordModesOfFilesBeingWritten(int) {
   int modes = 0;
   for (int fd = 3; fd < 1024; ++fd) {
     const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) continue;
+    // Formatted by hand: no printf in a signal handler.
+    char procPath[sizeof "/proc/self/fd/" + 4] = "/proc/self/fd/";
+    int digits = 0;
+    for (int rest = fd; rest != 0; rest /= 10) ++digits;
+    for (int i = digits - 1, rest = fd; i >= 0; --i, rest /= 10) procPath[14 + i] = char('0' + rest % 10);
+    char path[PATH_MAX + 1] = {};
+    const ssize_t n = readlink(procPath, path, PATH_MAX);
     struct stat info {};
-    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (n > 0 && strncmp(path, g_folderWritten, strlen(g_folderWritten)) == 0 && fstat(fd, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
       modes |= static_cast<int>(info.st_mode & 07777);
     }
   }
@@ -216,6 +229,14 @@ struct ChildOutcome {
 // with umask 022.
 ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit,
                           const std::function<bool()>& write) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr || strlen(real) + 1 >= sizeof g_folderWritten) {
+    free(real);
+    ADD_FAILURE() << "no real path for " << folder;
+    return {};
+  }
+  snprintf(g_folderWritten, sizeof g_folderWritten, "%s/", real);
+  free(real);
   int channel[2];
   if (pipe(channel) != 0) return {};
   const pid_t child = fork();
