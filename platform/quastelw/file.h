@@ -42,9 +42,9 @@ enum class FileReplacement {
 };
 
 // Writes `length` bytes as the whole content of the regular file `name` in
-// the open folder `folder`, making it when missing; what stands at `name` is
-// never followed if it is a symbolic link. The file keeps what writing it in
-// place kept:
+// the open folder `folder`, making it when missing; a symbolic link standing
+// at `name` is refused, never followed. The file keeps what writing it in
+// place would keep:
 // - A file the process may not write (as open() for writing judges it) is
 //   refused and left as it was.
 // - The bytes go to a temporary file beside it, made 0600 and given the old
