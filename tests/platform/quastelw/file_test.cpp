@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -275,6 +276,14 @@ ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit
   return outcome;
 }
 
+// Unmounts what was mounted at `path`, if anything, when the case ends.
+struct UnmountAtEnd {
+  std::string path;
+  ~UnmountAtEnd() {
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+};
+
 // Each case writes "target" in a folder of its own and checks what writing
 // the file in place kept: the refusal of a file the writer may not write, the
 // mode, owner and group, other hard links, extended attributes (which hold
@@ -288,6 +297,7 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     kDanglingLink = 2,           // the write goes through "link", which names the missing "target"
     kAttribute = 4,              // it has an extended attribute
     kFolderRefusesNewFiles = 8,  // its folder (the writer's) is 0555, not 0755
+    kNoReservation = 16,         // its folder is on a file system that reserves no space (ramfs)
   };
   struct Case {
     const char* name;
@@ -315,6 +325,9 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       {"second hard link", kSelf, 0640, kWriter, kSecondLink, 0, kShort, true},
       {"second hard link, growing", kSelf, 0640, kWriter, kSecondLink, 0, kLong, true},
       {"second hard link, full disk", kSelf, 0640, kWriter, kSecondLink, kFull, kLong, false},
+      {"second hard link, no reservation", kSelf, 0640, kWriter, kSecondLink | kNoReservation, 0, kLong, true},
+      {"second hard link, no reservation, full disk", kSelf, 0640, kWriter, kSecondLink | kNoReservation, kFull,
+       kLong, false},
       {"extended attribute", kSelf, 0640, kWriter, kAttribute, 0, kShort, true},
       {"dangling link", kSelf, kNoFile, kWriter, kDanglingLink, 0, kShort, true},
       {"dangling link, full disk", kSelf, kNoFile, kWriter, kDanglingLink, kFull, kLong, false},
@@ -344,6 +357,14 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     const std::string folder = root + "/" + std::to_string(++number);
     const std::string target = folder + "/target";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    UnmountAtEnd mounted;
+    if ((c.extras & kNoReservation) != 0) {
+      if (mount("none", folder.c_str(), "ramfs", 0, "mode=0700") != 0) {
+        skipped.push_back(std::string(c.name) + ": cannot mount a ramfs: " + std::strerror(errno));
+        continue;
+      }
+      mounted.path = folder;
+    }
     std::vector<std::string> entries;
     if (exists) {
       ASSERT_TRUE(q::SFile::writeAll(wide(target), oldContent));
