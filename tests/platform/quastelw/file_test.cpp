@@ -276,6 +276,18 @@ ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit
   return outcome;
 }
 
+// Writes the file until the file system it is on is full.
+void FillUp(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  close(fd);
+  ASSERT_EQ(error, ENOSPC);
+}
+
 // Unmounts what was mounted at `path`, if anything, when the case ends.
 struct UnmountAtEnd {
   std::string path;
@@ -298,6 +310,7 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     kAttribute = 4,              // it has an extended attribute
     kFolderRefusesNewFiles = 8,  // its folder (the writer's) is 0555, not 0755
     kNoReservation = 16,         // its folder is on a file system that reserves no space (ramfs)
+    kSparseOnAFullDisk = 32,     // its old content ends in a hole, on a small file system filled up (tmpfs)
   };
   struct Case {
     const char* name;
@@ -311,7 +324,9 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
   };
   constexpr mode_t kNoFile = 0;
   constexpr rlim_t kFull = 1024;
-  constexpr std::size_t kShort = 3, kLong = 4096;  // the old content is 11 bytes
+  // The old content is 11 bytes; a sparse file's is 11 bytes and a hole up to 64 KiB, so that new
+  // content of kSparse bytes fills part of the hole.
+  constexpr std::size_t kShort = 3, kLong = 4096, kSparse = 16384;
   const Writer kSelf = Writer::Self, kUnprivileged = Writer::Unprivileged;
   const Owner kWriter = Owner::Writer, kOther = Owner::Other;
   const Case cases[] = {
@@ -328,6 +343,8 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       {"second hard link, no reservation", kSelf, 0640, kWriter, kSecondLink | kNoReservation, 0, kLong, true},
       {"second hard link, no reservation, full disk", kSelf, 0640, kWriter, kSecondLink | kNoReservation, kFull,
        kLong, false},
+      {"second hard link, sparse, on a full disk", kSelf, 0640, kWriter, kSecondLink | kSparseOnAFullDisk, 0,
+       kSparse, false},
       {"extended attribute", kSelf, 0640, kWriter, kAttribute, 0, kShort, true},
       {"dangling link", kSelf, kNoFile, kWriter, kDanglingLink, 0, kShort, true},
       {"dangling link, full disk", kSelf, kNoFile, kWriter, kDanglingLink, kFull, kLong, false},
@@ -365,6 +382,13 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       }
       mounted.path = folder;
     }
+    if ((c.extras & kSparseOnAFullDisk) != 0) {
+      if (mount("none", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+        skipped.push_back(std::string(c.name) + ": cannot mount a tmpfs: " + std::strerror(errno));
+        continue;
+      }
+      mounted.path = folder;
+    }
     std::vector<std::string> entries;
     if (exists) {
       ASSERT_TRUE(q::SFile::writeAll(wide(target), oldContent));
@@ -380,6 +404,13 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
       entries.push_back("link");
     }
+    if ((c.extras & kSparseOnAFullDisk) != 0) {
+      ASSERT_EQ(truncate(target.c_str(), 64 * 1024), 0);
+      ASSERT_NO_FATAL_FAILURE(FillUp(folder + "/filler"));
+      entries.push_back("filler");
+    }
+    std::string before;
+    ASSERT_EQ(q::SFile::readAll(wide(target), before), exists);
     if ((c.extras & kAttribute) != 0 && setxattr(target.c_str(), "user.kept", "yes", 3, 0) != 0) {
       skipped.push_back(std::string(c.name) +
                         ": the file system keeps no extended attribute of a user: " + std::strerror(errno));
@@ -405,7 +436,7 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     EXPECT_EQ(Entries(folder), entries) << "no temporary file stays behind";
     std::string read;
     EXPECT_EQ(q::SFile::readAll(wide(target), read), targetAfter);
-    EXPECT_EQ(read, c.written ? content : exists ? oldContent : "");
+    EXPECT_EQ(read, c.written ? content : before);
     // A new file gets 0666 narrowed by the umask, as open() gives it.
     const mode_t mode = exists ? c.mode : 0644;
     struct stat after {};
