@@ -160,13 +160,15 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
   if (!exists && errno != ENOENT) return refuse(kCaption, "cannot examine", target);
   if (exists && !S_ISREG(old.st_mode)) return refuse(kCaption, "not a regular file", target);
 
-  // The new content goes to a temporary file in the same folder and replaces
-  // the old file only once it is written whole and flushed: a full disk or a
-  // size limit leaves the old content as it was.
-  switch (QUASTEL_NS::ReplaceFileIn(dir.get(), name, bytes, length,
-                                    exists ? static_cast<int32_t>(old.st_mode & 07777) : -1)) {
+  // ReplaceFileIn writes the new content beside the old file and renames it
+  // over it only once it is written whole and flushed: a full disk or a size
+  // limit leaves the old content as it was. The file keeps its mode, owner,
+  // group and other links, and one the process may not write is refused.
+  switch (QUASTEL_NS::ReplaceFileIn(dir.get(), name, bytes, length)) {
     case QUASTEL_NS::FileReplacement::Replaced:
       return true;
+    case QUASTEL_NS::FileReplacement::Refused:
+      return refuse(kCaption, "may not write", target);
     case QUASTEL_NS::FileReplacement::NotCreated:
       return refuse(kCaption, "cannot create", target);
     case QUASTEL_NS::FileReplacement::NotWritten:

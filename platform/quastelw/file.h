@@ -22,31 +22,42 @@ class SFile {
 
   // The whole content of a regular file.
   static bool readAll(const SWCharString& path, std::string& bytes);
-  // Creates or replaces the file with `bytes`. The bytes go to a temporary
-  // file in the same folder, which is flushed and renamed over the old file
-  // (ReplaceFileIn), so a write that fails (full disk, size limit) reports
-  // failure and leaves the old file whole. A symbolic link is followed: the
-  // file it names is replaced. A new file gets mode 0666 narrowed by the
-  // umask, a replaced one keeps its permissions. What is not a regular file
-  // (a device, a pipe) cannot be replaced and is written as it stands.
+  // Creates or replaces the file with `bytes` (WriteWholeFile).
   static bool writeAll(const SWCharString& path, const std::string& bytes);
 };
 
-// SFile::writeAll for a file system name (UTF-8 or not, as it stands).
+// SFile::writeAll for a file system name (UTF-8 or not, as it stands). A
+// regular file is written as ReplaceFileIn writes it. A symbolic link is
+// written through, as open() writes through it: the file it names is replaced,
+// or made when missing, and the link stays. What is not a regular file (a
+// device, a pipe) cannot be replaced and is written as it stands.
 bool WriteWholeFile(std::string path, const void* bytes, std::size_t length);
 
 // How ReplaceFileIn ended.
-enum class FileReplacement { Replaced, NotCreated, NotWritten };
+enum class FileReplacement {
+  Replaced,    // the file holds the new content
+  Refused,     // the process may not write what stands there, or it is no regular file
+  NotCreated,  // a missing file could not be made
+  NotWritten,  // the write failed
+};
 
-// Writes `length` bytes to a new temporary file in the open folder `folder`,
-// flushes it and renames it over `name` in that folder (made when missing).
-// `permissions`, when not negative, are given to the new file first (those
-// of the file it replaces). Nothing replaces `name` until every byte is
-// written and flushed: on failure what stood there is as it was, and the
-// temporary file is removed. `name` is one entry of the folder; the caller
-// decides what may stand there.
-FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length,
-                              int32_t permissions);
+// Writes `length` bytes as the whole content of the regular file `name` in
+// the open folder `folder`, making it when missing; a symbolic link standing
+// at `name` is refused, never followed. The file keeps what writing it in
+// place would keep:
+// - A file the process may not write (as open() for writing judges it) is
+//   refused and left as it was.
+// - The bytes go to a temporary file beside it, made 0600 and given the old
+//   file's owner, group, extended attributes (access lists among them) and
+//   mode before a byte is written (a new file gets 0666 narrowed by the
+//   umask, as open() gives it), flushed and renamed over the old file. Until
+//   then the old file is whole; on failure the temporary file is removed.
+// - Where a rename cannot keep the file as it was (it has other hard links,
+//   its owner, group or an extended attribute cannot be given to a new file,
+//   or the folder refuses a new file beside it), the file is written in
+//   place: its new length is reserved first, so that a full disk fails before
+//   an old byte changes, and it is shortened at the end.
+FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
 
 // Writes every byte to the open descriptor, going on after interruptions;
 // false on the first failed or empty write.

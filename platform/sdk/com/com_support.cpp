@@ -144,8 +144,8 @@ std::vector<unsigned char> ReadBytes(const VARIANT& raw, std::string& name) {
 }
 
 void WriteLocalFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  // Written beside the old file and renamed over it: a full disk leaves the
-  // old file whole.
+  // Written as WriteWholeFile writes a file: a full disk leaves the old file
+  // whole, and the file keeps its mode, owner and links.
   if (!QUASTEL_NS::WriteWholeFile(path, bytes.data(), bytes.size())) {
     throw RepositoryError(ErrorKind::Failed, "The local file '" + path + "' cannot be written.");
   }

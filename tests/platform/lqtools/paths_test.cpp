@@ -137,6 +137,30 @@ TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(after.st_mode & 0777, 0640u);
 }
 
+// WriteFile writes as every whole-file write does (the cases are in
+// FileTest.AWholeFileWriteKeepsWhatWritingInPlaceKept): here, that a file
+// keeps its other hard link and, where the tests run as root, its owner.
+TEST_F(LQToolsPathsTest, WriteFileKeepsTheLinksAndOwnerOfTheFileItWrites) {
+  const std::string linked = server_ + "/linked.xml";
+  const std::string second = server_ + "/second.xml";
+  std::ofstream(linked) << "<old content/>";
+  ASSERT_EQ(link(linked.c_str(), second.c_str()), 0);
+  ASSERT_TRUE(WriteFile(linked, "<new/>", 6));
+  EXPECT_EQ(readAll(second), "<new/>");
+  struct stat after {};
+  ASSERT_EQ(stat(linked.c_str(), &after), 0);
+  EXPECT_EQ(after.st_nlink, 2u);
+
+  if (geteuid() != 0) return;  // only root makes a file of another user
+  const std::string owned = server_ + "/owned.xml";
+  std::ofstream(owned) << "<old/>";
+  ASSERT_EQ(chown(owned.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(WriteFile(owned, "<new/>", 6));
+  ASSERT_EQ(stat(owned.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+}
+
 TEST_F(LQToolsPathsTest, WriteFileRefusesPathsOutsideTheServerDirectory) {
   const std::string refused[] = {
       outside_ + "/file",

@@ -1,15 +1,23 @@
 #include "quastelw/file.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -159,6 +167,310 @@ TEST_F(FileTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     if (c.written == link) {
       EXPECT_TRUE(std::filesystem::is_symlink(link));
     }
+  }
+}
+
+// The user a write runs as: the test's own, or one without privileges (when
+// the tests run as root, "nobody"), for whom mode bits and owners count.
+enum class Writer { Self, Unprivileged };
+
+// Who owns the file before the write: the user who writes it, or another.
+enum class Owner { Writer, Other };
+
+constexpr uid_t kUnprivilegedId = 65534;  // nobody and nogroup
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+// The user and group a writer runs as, and those of another user (none when
+// the tests are not run as root: there is no file of another user to make).
+uid_t WriterUser(Writer w) {
+  return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : geteuid();
+}
+gid_t WriterGroup(Writer w) {
+  return w == Writer::Unprivileged && RunningAsRoot() ? kUnprivilegedId : getegid();
+}
+uid_t OtherUser(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
+gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
+
+// The permission bits of the files in the case's folder that the child had
+// open for writing when its size limit stopped a write: the file holding the
+// new bytes as they landed. Files it inherited elsewhere do not count.
+volatile sig_atomic_t g_modesWhenTheLimitStruck = -1;
+char g_folderWritten[PATH_MAX + 1];  // real path, ending in '/'
+
+void RecordModesOfFilesBeingWritten(int) {
+  int modes = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) continue;
+    // Formatted by hand: no printf in a signal handler.
+    char procPath[sizeof "/proc/self/fd/" + 4] = "/proc/self/fd/";
+    int digits = 0;
+    for (int rest = fd; rest != 0; rest /= 10) ++digits;
+    for (int i = digits - 1, rest = fd; i >= 0; --i, rest /= 10) procPath[14 + i] = char('0' + rest % 10);
+    char path[PATH_MAX + 1] = {};
+    const ssize_t n = readlink(procPath, path, PATH_MAX);
+    struct stat info {};
+    if (n > 0 && strncmp(path, g_folderWritten, strlen(g_folderWritten)) == 0 && fstat(fd, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+      modes |= static_cast<int>(info.st_mode & 07777);
+    }
+  }
+  g_modesWhenTheLimitStruck = modes;
+}
+
+struct ChildOutcome {
+  bool ran = false;      // false: the child could not reach the folder as its user
+  bool written = false;  // what the write answered
+  int modesWhenTheLimitStruck = -1;
+};
+
+// Runs `write` in a child process as `writer`, under the file size limit
+// `limit` (none when 0) so that a write fails part way as on a full disk,
+// with umask 022.
+ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit,
+                          const std::function<bool()>& write) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr || strlen(real) + 1 >= sizeof g_folderWritten) {
+    free(real);
+    ADD_FAILURE() << "no real path for " << folder;
+    return {};
+  }
+  snprintf(g_folderWritten, sizeof g_folderWritten, "%s/", real);
+  free(real);
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    umask(022);
+    if (writer == Writer::Unprivileged && RunningAsRoot() &&
+        (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0)) {
+      _exit(2);
+    }
+    ChildOutcome outcome;
+    outcome.ran = access(folder.c_str(), X_OK) == 0;
+    if (outcome.ran) {
+      struct sigaction onLimit {};
+      onLimit.sa_handler = RecordModesOfFilesBeingWritten;  // the write then fails with EFBIG
+      sigaction(SIGXFSZ, &onLimit, nullptr);
+      const rlimit cap{limit, limit};
+      if (limit != 0 && setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+      outcome.written = write();
+      outcome.modesWhenTheLimitStruck = g_modesWhenTheLimitStruck;
+    }
+    const bool sent = ::write(channel[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+    _exit(sent ? 0 : 2);
+  }
+  close(channel[1]);
+  ChildOutcome outcome;
+  const bool received =
+      child > 0 && read(channel[0], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
+  close(channel[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      !received) {
+    ADD_FAILURE() << "the writing child failed";
+    return {};
+  }
+  return outcome;
+}
+
+// Writes the file until the file system it is on is full.
+void FillUp(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  close(fd);
+  ASSERT_EQ(error, ENOSPC);
+}
+
+// Unmounts what was mounted at `path`, if anything, when the case ends.
+struct UnmountAtEnd {
+  std::string path;
+  ~UnmountAtEnd() {
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+};
+
+// Each case writes "target" in a folder of its own and checks what writing
+// the file in place kept: the refusal of a file the writer may not write, the
+// mode, owner and group, other hard links, extended attributes (which hold
+// access lists), a symbolic link written through, the mode of the new bytes
+// while they are written, and, when the write fails, the old file whole and
+// no temporary file left.
+TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
+  // What stands beside the target, or about it, besides its mode and owner.
+  enum Extra : unsigned {
+    kSecondLink = 1,             // "second" is another hard link to it
+    kDanglingLink = 2,           // the write goes through "link", which names the missing "target"
+    kAttribute = 4,              // it has an extended attribute
+    kFolderRefusesNewFiles = 8,  // its folder (the writer's) is 0555, not 0755
+    kNoReservation = 16,         // its folder is on a file system that reserves no space (ramfs)
+    kSparseOnAFullDisk = 32,     // its old content ends in a hole, on a small file system filled up (tmpfs)
+  };
+  struct Case {
+    const char* name;
+    Writer writer;
+    mode_t mode;         // of the "target" file standing there; kNoFile: none
+    Owner owner;         // of that file, with that user's group
+    unsigned extras;     // Extra flags
+    rlim_t limit;        // a file size limit standing for a full disk (0: none)
+    std::size_t length;  // of the new content
+    bool written;        // the write succeeds
+  };
+  constexpr mode_t kNoFile = 0;
+  constexpr rlim_t kFull = 1024;
+  // The old content is 11 bytes; a sparse file's is 11 bytes and a hole up to 64 KiB, so that new
+  // content of kSparse bytes fills part of the hole.
+  constexpr std::size_t kShort = 3, kLong = 4096, kSparse = 16384;
+  const Writer kSelf = Writer::Self, kUnprivileged = Writer::Unprivileged;
+  const Owner kWriter = Owner::Writer, kOther = Owner::Other;
+  const Case cases[] = {
+      {"new file", kSelf, kNoFile, kWriter, 0, 0, kShort, true},
+      {"0600 target", kSelf, 0600, kWriter, 0, 0, kLong, true},
+      {"0600 target, full disk", kSelf, 0600, kWriter, 0, kFull, kLong, false},
+      {"read-only target", kUnprivileged, 0444, kWriter, 0, 0, kShort, false},
+      {"another owner's file", kUnprivileged, 0644, kOther, 0, 0, kShort, false},
+      {"another owner's file the writer may write", kUnprivileged, 0666, kOther, 0, 0, kLong, true},
+      {"another owner's file written by root", kSelf, 0640, kOther, 0, 0, kShort, true},
+      {"second hard link", kSelf, 0640, kWriter, kSecondLink, 0, kShort, true},
+      {"second hard link, growing", kSelf, 0640, kWriter, kSecondLink, 0, kLong, true},
+      {"second hard link, full disk", kSelf, 0640, kWriter, kSecondLink, kFull, kLong, false},
+      {"second hard link, no reservation", kSelf, 0640, kWriter, kSecondLink | kNoReservation, 0, kLong, true},
+      {"second hard link, no reservation, full disk", kSelf, 0640, kWriter, kSecondLink | kNoReservation, kFull,
+       kLong, false},
+      {"second hard link, sparse, on a full disk", kSelf, 0640, kWriter, kSecondLink | kSparseOnAFullDisk, 0,
+       kSparse, false},
+      {"extended attribute", kSelf, 0640, kWriter, kAttribute, 0, kShort, true},
+      {"dangling link", kSelf, kNoFile, kWriter, kDanglingLink, 0, kShort, true},
+      {"dangling link, full disk", kSelf, kNoFile, kWriter, kDanglingLink, kFull, kLong, false},
+      {"a folder that refuses new files", kUnprivileged, 0644, kWriter, kFolderRefusesNewFiles, 0, kShort,
+       true},
+      {"a folder that refuses new files, full disk", kUnprivileged, 0644, kWriter, kFolderRefusesNewFiles,
+       kFull, kLong, false},
+  };
+  const std::string oldContent = "old content";
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);  // an unprivileged writer reaches the cases' folders
+  std::vector<std::string> skipped;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool exists = c.mode != kNoFile;
+    const bool secondLink = (c.extras & kSecondLink) != 0;
+    const bool danglingLink = (c.extras & kDanglingLink) != 0;
+    const uid_t writerUser = WriterUser(c.writer);
+    const gid_t writerGroup = WriterGroup(c.writer);
+    if (c.owner == Owner::Other && !RunningAsRoot()) {
+      skipped.push_back(std::string(c.name) + ": making another user's file needs root");
+      continue;
+    }
+    const uid_t ownerUser = c.owner == Owner::Other ? OtherUser(c.writer) : writerUser;
+    const gid_t ownerGroup = c.owner == Owner::Other ? OtherGroup(c.writer) : writerGroup;
+
+    const std::string folder = root + "/" + std::to_string(++number);
+    const std::string target = folder + "/target";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    UnmountAtEnd mounted;
+    if ((c.extras & kNoReservation) != 0) {
+      if (mount("none", folder.c_str(), "ramfs", 0, "mode=0700") != 0) {
+        skipped.push_back(std::string(c.name) + ": cannot mount a ramfs: " + std::strerror(errno));
+        continue;
+      }
+      mounted.path = folder;
+    }
+    if ((c.extras & kSparseOnAFullDisk) != 0) {
+      if (mount("none", folder.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+        skipped.push_back(std::string(c.name) + ": cannot mount a tmpfs: " + std::strerror(errno));
+        continue;
+      }
+      mounted.path = folder;
+    }
+    std::vector<std::string> entries;
+    if (exists) {
+      ASSERT_TRUE(q::SFile::writeAll(wide(target), oldContent));
+      ASSERT_EQ(chown(target.c_str(), ownerUser, ownerGroup), 0);
+      ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+      entries.push_back("target");
+    }
+    if (secondLink) {
+      ASSERT_EQ(link(target.c_str(), (folder + "/second").c_str()), 0);
+      entries.push_back("second");
+    }
+    if (danglingLink) {
+      ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
+      entries.push_back("link");
+    }
+    if ((c.extras & kSparseOnAFullDisk) != 0) {
+      ASSERT_EQ(truncate(target.c_str(), 64 * 1024), 0);
+      ASSERT_NO_FATAL_FAILURE(FillUp(folder + "/filler"));
+      entries.push_back("filler");
+    }
+    std::string before;
+    ASSERT_EQ(q::SFile::readAll(wide(target), before), exists);
+    if ((c.extras & kAttribute) != 0 && setxattr(target.c_str(), "user.kept", "yes", 3, 0) != 0) {
+      skipped.push_back(std::string(c.name) +
+                        ": the file system keeps no extended attribute of a user: " + std::strerror(errno));
+      continue;
+    }
+    ASSERT_EQ(chown(folder.c_str(), writerUser, writerGroup), 0);
+    ASSERT_EQ(chmod(folder.c_str(), (c.extras & kFolderRefusesNewFiles) != 0 ? 0555 : 0755), 0);
+
+    const std::string content(c.length, 'n');
+    const std::string written = danglingLink ? folder + "/link" : target;
+    const ChildOutcome outcome =
+        WriteInChild(c.writer, folder, c.limit, [&] { return q::SFile::writeAll(wide(written), content); });
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // so that it can be removed
+    if (!outcome.ran) {
+      skipped.push_back(std::string(c.name) + ": the unprivileged user cannot reach " + folder);
+      continue;
+    }
+
+    EXPECT_EQ(outcome.written, c.written);
+    const bool targetAfter = exists || c.written;
+    if (c.written && !exists) entries.push_back("target");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(folder), entries) << "no temporary file stays behind";
+    std::string read;
+    EXPECT_EQ(q::SFile::readAll(wide(target), read), targetAfter);
+    EXPECT_EQ(read, c.written ? content : before);
+    // A new file gets 0666 narrowed by the umask, as open() gives it.
+    const mode_t mode = exists ? c.mode : 0644;
+    struct stat after {};
+    // EXPECT, not ASSERT, from here on: every case runs and shows its faults.
+    if (targetAfter && lstat(target.c_str(), &after) != 0) {
+      ADD_FAILURE() << "no file stands at " << target;
+    } else if (targetAfter) {
+      EXPECT_EQ(after.st_mode & 07777, mode);
+      EXPECT_EQ(after.st_uid, ownerUser);
+      EXPECT_EQ(after.st_gid, ownerGroup);
+      EXPECT_EQ(after.st_nlink, secondLink ? 2u : 1u);
+    }
+    if (secondLink) {
+      struct stat second {};
+      EXPECT_EQ(stat((folder + "/second").c_str(), &second), 0);
+      EXPECT_EQ(second.st_ino, after.st_ino) << "the second link names the written file";
+    }
+    if (danglingLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+    }
+    if ((c.extras & kAttribute) != 0) {
+      char value[8] = {};
+      EXPECT_EQ(getxattr(target.c_str(), "user.kept", value, sizeof value), 3);
+      EXPECT_STREQ(value, "yes");
+    }
+    if (c.limit != 0) {
+      EXPECT_EQ(outcome.modesWhenTheLimitStruck, static_cast<int>(mode))
+          << "the new bytes are never readable by more users than the file's";
+    }
+  }
+  if (!skipped.empty()) {
+    std::string reasons;
+    for (const std::string& reason : skipped) reasons += "\n" + reason;
+    GTEST_SKIP() << "cases skipped:" << reasons;
   }
 }
 
