@@ -1,10 +1,13 @@
 // The universe query proxy over the sales universe: items, queries, SQL and
-// prompt answers, connection settings, and the process-wide cache.
+// prompt answers, connection settings, the process-wide cache and a refused
+// lock.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "lqtools/catalogue.h"
 #include "lqtools/log.h"
@@ -176,6 +179,70 @@ TEST_F(ProxyTest, AProxyWithoutTheQueryComponentIsNotUsable) {
   RJProxy onTheSupervisor;  // the default form works on the supervisor session
   EXPECT_EQ(onTheSupervisor.GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 0) << err;
   onTheSupervisor.ReleaseItems(items);
+}
+
+// A member called on the proxy from inside one of its own calls, on the same
+// thread (a host callback, say), finds the proxy's lock held by that thread:
+// the lock is refused, and the member answers 1 with a text that says so
+// instead of throwing; the outer call goes on.
+TEST_F(ProxyTest, AMemberWhoseLockIsRefusedAnswersOneAndSaysWhy) {
+  RJProxy proxy(session.get());
+  auto query = Query(proxy, universe(), {kCountry});
+  const zq_utf8string refused = "RJProxy lock was refused: " + std::generic_category().message(EDEADLK);
+  std::vector<UnvItem*> items;
+  zq_utf8string unused1, unused2, sql;
+  bool promptsMissing = false;
+  std::vector<zq_utf8string> promptNames;
+  UnvConnection connection;
+  struct Member {
+    const char* name;
+    const char* caption;
+    std::function<int(zq_utf8string&)> call;
+  };
+  const Member members[] = {
+      {"NewQuery", "RJProxy::NewQuery",
+       [&](zq_utf8string& e) {
+         vemt_auto_ptr<RJ_Query> other;
+         return proxy.NewQuery(universe(), other, e);
+       }},
+      {"GetUnvDesc", "RJProxyImpl::GetUnvDesc",
+       [&](zq_utf8string& e) { return proxy.GetUnvDesc(universe(), RJ_CLASS, items, unused1, unused2, e); }},
+      {"ViewSQL", "RJProxyImpl::ViewSQL", [&](zq_utf8string& e) { return proxy.ViewSQL(query, sql, e); }},
+      {"ViewSQL with prompt answers", "RJProxyImpl::ViewSQL",
+       [&](zq_utf8string& e) { return proxy.ViewSQL(query, {}, sql, promptsMissing, promptNames, e, false); }},
+      {"GetUniverseConnection", "RJProxy::GetUniverseConnection",
+       [&](zq_utf8string& e) { return proxy.GetUniverseConnection(session.get(), universe(), connection, e); }},
+  };
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    int inner = -1;
+    zq_utf8string innerErr;
+    bool escaped = false;
+    reshape([&](rjlib::UniverseDefinition& u) {
+      u.calling["newQuery"] = [&] {
+        try {
+          inner = m.call(innerErr);
+        } catch (const std::system_error&) {
+          escaped = true;
+        }
+      };
+    });
+    lqtools::test::LogCapture capture;
+    vemt_auto_ptr<RJ_Query> outer;
+    zq_utf8string err;
+    EXPECT_EQ(proxy.NewQuery(universe(), outer, err), 0) << err;
+    EXPECT_FALSE(escaped) << "the refused lock reached the caller";
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(innerErr, refused);
+    bool logged = false;
+    for (const auto& r : capture.records()) logged = logged || (r.caption == m.caption && r.text == refused);
+    EXPECT_TRUE(logged);
+  }
+  EXPECT_TRUE(items.empty());
+  // The outer holder kept its lock throughout and gave it back.
+  reshape([](rjlib::UniverseDefinition&) {});
+  zq_utf8string err;
+  EXPECT_EQ(proxy.ViewSQL(query, sql, err), 0) << err;
 }
 
 TEST_F(ProxyTest, SqlGenerationCodes) {
