@@ -1,6 +1,6 @@
 // The universe query proxy over the sales universe: items, queries, SQL and
-// prompt answers, connection settings, the process-wide cache and a refused
-// lock.
+// prompt answers, connection settings, the process-wide cache, a refused
+// lock and a destructor whose report-engine calls fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "mevrin/izq_factory.h"
 #include "quastelw/file.h"
 #include "universe_fixture.h"
+#include "vskcl/testing.h"
+#include "vskcl/vskcl.h"
 #include "zqdeploy/zqdeploy.h"
 
 namespace {
@@ -243,6 +245,70 @@ TEST_F(ProxyTest, AMemberWhoseLockIsRefusedAnswersOneAndSaysWhy) {
   reshape([](rjlib::UniverseDefinition&) {});
   zq_utf8string err;
   EXPECT_EQ(proxy.ViewSQL(query, sql, err), 0) << err;
+}
+
+// A context the report engine could not unset as current is kept, not freed
+// under a thread that may still read it; each failed step (unsetting either
+// context, cleaning the context) is logged with its reason and skips none of
+// the others.
+TEST_F(ProxyTest, ADestructorWhoseContextCannotBeUnsetKeepsItAndLogsWhy) {
+  using vskcl_detail::SlotKind;
+  constexpr char kContextKept[] = "Unsetting the proxy's current context failed; the context is kept";
+  constexpr char kErrorContextKept[] =
+      "Unsetting the proxy's current error context failed; the error context is kept";
+  constexpr char kNotCleaned[] = "Cleaning the proxy's context failed";
+  struct Case {
+    const char* name;
+    bool contextFails;
+    bool cleaningFails;
+    bool errorContextFails;
+  };
+  const Case cases[] = {{"the context", true, false, false},
+                        {"cleaning the context", false, true, false},
+                        {"the error context", false, false, true},
+                        {"all three", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto proxy = std::make_unique<RJProxy>(session.get());
+    std::vector<UnvItem*> items;
+    zq_utf8string a, b, err;
+    ASSERT_EQ(proxy->GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 0) << err;  // contexts current here
+    proxy->ReleaseItems(items);
+    vskContext* const context = vskContext::getCurrent();
+    vskErrorContext* const errorContext = vskErrorContext::getCurrent();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(errorContext, nullptr);
+    ASSERT_TRUE(context->HasProperty(vskKeys::ServerSession));
+    if (c.contextFails) vskcl::testing::FailClearCurrent(SlotKind::Context);
+    if (c.cleaningFails) vskcl::testing::FailCleanContext();
+    if (c.errorContextFails) vskcl::testing::FailClearCurrent(SlotKind::ErrorContext);
+
+    lqtools::test::LogCapture capture;
+    EXPECT_NO_THROW(proxy.reset());
+    std::vector<std::string> failures;
+    for (const auto& r : capture.records()) {
+      if (r.kind == lqtools::LogKind::Error) failures.push_back(r.caption + ": " + r.text);
+    }
+    std::vector<std::string> expected;
+    if (c.contextFails) expected.push_back(std::string(kContextKept) + ": injected failure of clearCurrent");
+    if (c.cleaningFails) expected.push_back(std::string(kNotCleaned) + ": injected failure of cleanContext");
+    if (c.errorContextFails) expected.push_back(std::string(kErrorContextKept) + ": injected failure of clearCurrent");
+    EXPECT_EQ(failures, expected);
+
+    // Whatever is still current on this thread is alive: a freed one would
+    // throw here. A kept context no longer carries the session.
+    vskContext* currentContext = nullptr;
+    vskErrorContext* currentErrorContext = nullptr;
+    EXPECT_NO_THROW(currentContext = vskContext::getCurrent());
+    EXPECT_NO_THROW(currentErrorContext = vskErrorContext::getCurrent());
+    EXPECT_EQ(currentContext, c.contextFails ? context : nullptr);
+    EXPECT_EQ(currentErrorContext, c.errorContextFails ? errorContext : nullptr);
+    if (c.contextFails && !c.cleaningFails) {
+      EXPECT_FALSE(context->HasProperty(vskKeys::ServerSession));
+    }
+    vskContext::setCurrent(nullptr);
+    vskErrorContext::setCurrent(nullptr);
+  }
 }
 
 TEST_F(ProxyTest, SqlGenerationCodes) {
