@@ -13,7 +13,9 @@
 #include "session/session_state.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "ci/records.h"
 #include "rendohelper/property_names.h"
@@ -69,6 +71,23 @@ bool ReadBagValue(ISProperties* bag, const OLECHAR* name, VARTYPE type, const Ba
   if (FAILED(property->get_Value(&value))) return NXSession::HandleError(steps.value, err);
   if (FAILED(value.ChangeType(type))) return NXSession::HandleError(steps.type, err);
   return true;
+}
+
+// Takes `view` into `held` for the member's scope. A refused lock (the calling
+// thread already holds the write view it had from getSessionStateLock, say)
+// fails the member like its other failures, through err and the log: the host
+// expects false from these members, not an exception.
+bool HoldStateLock(ITSyncObject* view, std::optional<ScopedSyncLock>& held, const char* member,
+                   zq_utf8string& err) {
+  try {
+    held.emplace(view);
+    return true;
+  } catch (const std::system_error& refused) {
+    const std::string reason = refused.code().message();
+    err = "The session state lock was refused: " + reason;
+    LogError(zq_utf8string("the session state lock was refused in ") + member + ": " + reason);
+    return false;
+  }
 }
 
 }  // namespace
@@ -173,7 +192,8 @@ bool NXSession::GetSessionState(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& e
   if (!_checkSessionValid(err)) return false;
   NXSessionStateInfo* holder = _stateHolderOrLog("GetSessionState");
   if (holder == nullptr) return false;
-  ScopedSyncLock reading(holder->stateLock.getReadLock());
+  std::optional<ScopedSyncLock> reading;
+  if (!HoldStateLock(holder->stateLock.getReadLock(), reading, "GetSessionState", err)) return false;
   return _getSessionState(state, err);
 }
 
@@ -234,7 +254,8 @@ bool NXSession::SetSessionState(const OBVarSeq<ci_AuthObjIds>& add, zq_utf8strin
   if (!_checkSessionValid(err)) return false;
   NXSessionStateInfo* holder = _stateHolderOrLog("SetSessionState");
   if (holder == nullptr) return false;
-  ScopedSyncLock writing(holder->stateLock.getWriteLock());
+  std::optional<ScopedSyncLock> writing;
+  if (!HoldStateLock(holder->stateLock.getWriteLock(), writing, "SetSessionState", err)) return false;
   return SetSessionStateWithoutLock(add, err);
 }
 

@@ -5,8 +5,10 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <vector>
 
 #include "com/com.h"
+#include "lqtools/library_thread.h"
 #include "lqtools/named_lock.h"
 #include "lqtools/paths.h"
 #include "mevrin/izq_factory.h"
@@ -51,6 +53,40 @@ SWCharString LibraryTempRoot() {
   QUASTEL_NS::AppendSlashToDir(root, u'/');
   root += kLibraryFolder;
   return root;
+}
+
+// One step of the proxy's clean-up: a failure is logged under `failed` with
+// its reason and goes no further, since nothing leaves a destructor. True
+// when the step ran through.
+template <class Step>
+bool RunCleanUpStep(const char* failed, Step&& step) noexcept {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    try {
+      PXLogError(16, failed, "%s", lqtools::CurrentExceptionReason().c_str());
+    } catch (...) {
+      // The log could not take the record either (out of memory).
+    }
+    return false;
+  }
+}
+
+// A report-engine object that could not be unset as current on every thread:
+// a thread may still read it, so it lives as long as the process instead of
+// being freed under that thread.
+template <class Object>
+void KeepForTheProcess(std::unique_ptr<Object>& object) noexcept {
+  static std::mutex guard;
+  try {
+    std::lock_guard<std::mutex> lock(guard);
+    static auto* const kept = new std::vector<std::unique_ptr<Object>>;
+    kept->push_back(std::move(object));
+  } catch (...) {
+    // No room even to note it: it stays allocated all the same.
+    static_cast<void>(object.release());
+  }
 }
 
 class WriteLock {
@@ -138,15 +174,23 @@ RJProxyImpl::~RJProxyImpl() {
     } catch (...) {
     }
   }
-  // No thread may keep these as its current contexts once they are gone.
-  // The report-engine calls stay inside a try: nothing leaves a destructor.
-  try {
-    if (context) {
-      vskContext::clearCurrent(context.get());
-      vskContextHelpers::cleanContext(context.get());
-    }
-    if (errorContext) vskErrorContext::clearCurrent(errorContext.get());
-  } catch (...) {
+  // No thread may keep a context as its current one once it is freed: the
+  // engine would read it there through a dangling pointer. Each report-engine
+  // call is guarded on its own, so one that fails skips none of the others,
+  // and a context that could not be unset is kept instead of freed.
+  if (context) {
+    const bool unset = RunCleanUpStep("Unsetting the proxy's current context failed; the context is kept",
+                                      [&] { vskContext::clearCurrent(context.get()); });
+    // The session the context carries goes whether it is kept or freed.
+    RunCleanUpStep("Cleaning the proxy's context failed",
+                   [&] { vskContextHelpers::cleanContext(context.get()); });
+    if (!unset) KeepForTheProcess(context);
+  }
+  if (errorContext) {
+    const bool unset =
+        RunCleanUpStep("Unsetting the proxy's current error context failed; the error context is kept",
+                       [&] { vskErrorContext::clearCurrent(errorContext.get()); });
+    if (!unset) KeepForTheProcess(errorContext);
   }
   context.reset();
   errorContext.reset();

@@ -5,6 +5,8 @@
 #define TESSARAN_UNIVERSE_QUERY_RJ_PROXY_IMPL_H
 
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "lqtools/catalogue.h"
 #include "lqtools/log.h"
@@ -26,7 +28,8 @@ class RJProxyImpl {
   // "Exception caught" under `caption` and answers message `exceptionMessage`.
   template <class Body>
   int run(zq_utf8string& err, const char* caption, int exceptionMessage, Body&& body) {
-    ScopedSyncLock lock(proxyLock.getWriteLock());
+    std::optional<ScopedSyncLock> lock;
+    if (!holdLock(lock, err, caption)) return 1;
     if (!ready) {
       PXLogError(16, "RJProxyImpl::isReady", "%s", "RJProxy was not initialized properly");
       err = message(103);
@@ -45,6 +48,21 @@ class RJProxyImpl {
       PXLogError(16, caption, "%s", "Exception caught");
       err = message(exceptionMessage);
       return 1;
+    }
+  }
+
+  // Takes the proxy's lock into `held`. A refused lock (a member called again
+  // on the proxy from inside one of its own calls on the same thread) fails
+  // the member with 1, logged under `caption` and told in err: the host
+  // expects a result from these members, not an exception.
+  bool holdLock(std::optional<ScopedSyncLock>& held, zq_utf8string& err, const char* caption) {
+    try {
+      held.emplace(proxyLock.getWriteLock());
+      return true;
+    } catch (const std::system_error& refused) {
+      err = "RJProxy lock was refused: " + refused.code().message();
+      PXLogError(16, caption, "%s", err.c_str());
+      return false;
     }
   }
 

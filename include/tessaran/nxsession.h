@@ -161,7 +161,9 @@ class TESSARAN_API NXSession {
   static void RequireSessionStateInfo(bool require);
   // The write view of the state lock, for a host that reads and writes the
   // state as one step with the WithoutLock forms (which it must then use: the
-  // lock is not recursive). Null for a session without state.
+  // lock is not recursive, and GetSessionState or SetSessionState called while
+  // holding it answers false, err saying the lock was refused). Null for a
+  // session without state.
   ITSyncObject* getSessionStateLock();
   bool GetSessionState(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);
   bool GetSessionStateWithoutLock(OBVarSeq<ci_AuthObjIds>& state, zq_utf8string& err);

@@ -13,7 +13,9 @@
 // Members answer 0 on success, 1 when the proxy is not usable (message 103
 // in err) or on an unexpected error, or the component's own code. Each
 // member holds the proxy's lock and makes its report-engine contexts current
-// on the calling thread, so one proxy may serve several threads in turn.
+// on the calling thread, so one proxy may serve several threads in turn; a
+// member called on the proxy from inside another of its calls on the same
+// thread finds the lock refused and answers 1, err saying so.
 // Prompt answers that are not character texts must be numbers or dates
 // ("YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"): anything else fails the call
 // before it reaches the SQL. Character answers are quoted, quotes doubled.

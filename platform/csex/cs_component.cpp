@@ -12,17 +12,17 @@ namespace {
 
 using namespace ConnectionServer;
 
-class DriverObject : public ZqObject<IConnectionServer::Driver> {
+class DriverObject : public CountedObject<IConnectionServer::Driver> {
  public:
-  DriverObject() : ZqObject<IConnectionServer::Driver>("ICS_DRIVER") {}
+  DriverObject() : CountedObject<IConnectionServer::Driver>("ICS_DRIVER", testing::ObjectKind::Driver) {}
   void makeJobPropertySet(JobPropertySet& properties, const std::string& spec) override {
     ParseProperties(properties, spec);
   }
 };
 
-class EnvironmentObject : public ZqObject<IConnectionServer::Environment> {
+class EnvironmentObject : public CountedObject<IConnectionServer::Environment> {
  public:
-  EnvironmentObject() : ZqObject<IConnectionServer::Environment>("ICS_ENVIRONMENT") {}
+  EnvironmentObject() : CountedObject<IConnectionServer::Environment>("ICS_ENVIRONMENT", testing::ObjectKind::Environment) {}
   void lookupDriver(IConnectionServer::Driver** driver, const std::string& name,
                     const std::string& variant) override {
     if (driver == nullptr) throw Error("Environment", "no place for the driver");
@@ -32,9 +32,9 @@ class EnvironmentObject : public ZqObject<IConnectionServer::Environment> {
   }
 };
 
-class JobFactoryObject : public ZqObject<IConnectionServer::JobFactory> {
+class JobFactoryObject : public CountedObject<IConnectionServer::JobFactory> {
  public:
-  JobFactoryObject() : ZqObject<IConnectionServer::JobFactory>("ICS_JOBFACTORY") {}
+  JobFactoryObject() : CountedObject<IConnectionServer::JobFactory>("ICS_JOBFACTORY", testing::ObjectKind::JobFactory) {}
   void createJob(IZqUnknown** job, const std::string& jobSpec, const std::string& name, const std::string& variant,
                  const JobPropertySet& properties) override {
     if (job == nullptr) throw Error("JobFactory", "no place for the job");

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "csex/testing.h"
@@ -53,6 +54,52 @@ CounterValues& Counters() {
   return values;
 }
 
+namespace {
+
+constexpr int kObjectKinds = 4;
+
+struct ReleaseFailure {
+  int skip = 0;
+  std::optional<ConnectionServer::Error> error;
+};
+
+struct ReferenceTable {
+  std::mutex mutex;
+  int64_t references[kObjectKinds] = {};
+  ReleaseFailure failures[kObjectKinds];
+};
+
+ReferenceTable& TheReferences() {
+  static ReferenceTable* table = new ReferenceTable;  // outlives the holders released at exit
+  return *table;
+}
+
+int KindIndex(testing::ObjectKind kind) { return static_cast<int>(kind); }
+
+}  // namespace
+
+void CountReferences(testing::ObjectKind kind, int delta) {
+  ReferenceTable& t = TheReferences();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.references[KindIndex(kind)] += delta;
+}
+
+void ThrowRequestedReleaseFailure(testing::ObjectKind kind) {
+  std::optional<ConnectionServer::Error> error;
+  {
+    ReferenceTable& t = TheReferences();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    ReleaseFailure& f = t.failures[KindIndex(kind)];
+    if (!f.error) return;
+    if (f.skip > 0) {
+      --f.skip;
+      return;
+    }
+    error.swap(f.error);
+  }
+  throw *error;
+}
+
 namespace testing {
 Counters GetCounters() {
   CounterValues& c = csex::Counters();
@@ -61,6 +108,18 @@ Counters GetCounters() {
   out.jobsLive = c.jobsLive.load();
   out.fetchesAborted = c.fetchesAborted.load();
   return out;
+}
+
+int64_t References(ObjectKind kind) {
+  ReferenceTable& t = TheReferences();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.references[KindIndex(kind)];
+}
+
+void FailRelease(ObjectKind kind, ConnectionServer::Error error, int skip) {
+  ReferenceTable& t = TheReferences();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.failures[KindIndex(kind)] = ReleaseFailure{skip, std::move(error)};
 }
 }  // namespace testing
 

@@ -66,10 +66,11 @@ class ScriptedCursor : public GenericJob {
   int batchNumber_ = 0;
 };
 
-class ScriptedJob : public ZqObject<IConnectionServer::Job> {
+class ScriptedJob : public CountedObject<IConnectionServer::Job> {
  public:
   explicit ScriptedJob(Script script)
-      : ZqObject<IConnectionServer::Job>(script.noResultSetInterface ? "ICS_JOB" : "ICS_JOB_RESULTSET"),
+      : CountedObject<IConnectionServer::Job>(script.noResultSetInterface ? "ICS_JOB" : "ICS_JOB_RESULTSET",
+                                              testing::ObjectKind::Job),
         script_(std::move(script)) {
     ++Counters().jobsCreated;
     ++Counters().jobsLive;
@@ -79,7 +80,7 @@ class ScriptedJob : public ZqObject<IConnectionServer::Job> {
   uint32_t Release() override {
     const std::optional<Error> error = script_.releaseError;
     const bool other = script_.releaseThrowsOther;
-    const uint32_t left = ZqObject<IConnectionServer::Job>::Release();
+    const uint32_t left = CountedObject<IConnectionServer::Job>::Release();
     if (left == 0 && error) throw *error;
     if (left == 0 && other) throw std::runtime_error("the job could not be released");
     return left;

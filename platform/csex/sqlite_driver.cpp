@@ -127,10 +127,12 @@ class SqliteCursor : public GenericJob {
   std::vector<std::size_t> sizes_;
 };
 
-class SqliteJob : public ZqObject<IConnectionServer::Job> {
+class SqliteJob : public CountedObject<IConnectionServer::Job> {
  public:
   SqliteJob(Database db, std::size_t batchSize)
-      : ZqObject<IConnectionServer::Job>("ICS_JOB_RESULTSET"), db_(std::move(db)), batchSize_(batchSize) {
+      : CountedObject<IConnectionServer::Job>("ICS_JOB_RESULTSET", testing::ObjectKind::Job),
+        db_(std::move(db)),
+        batchSize_(batchSize) {
     ++Counters().jobsCreated;
     ++Counters().jobsLive;
   }

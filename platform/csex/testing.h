@@ -4,7 +4,9 @@
 // spec with the script registered under it: columns with exact reported
 // types, rows of cells, a batch size, and the errors and codes to give at
 // each step. The counters show how many jobs were made and live and how
-// many fetches were aborted, for every driver.
+// many fetches were aborted, for every driver; References shows the
+// references held on the environment, drivers, job factories and jobs, and
+// FailRelease makes one release of them throw.
 #ifndef CSEX_TESTING_H
 #define CSEX_TESTING_H
 
@@ -51,6 +53,15 @@ struct Counters {
   uint64_t fetchesAborted = 0;
 };
 Counters GetCounters();
+
+// The counted objects the component hands out, by kind.
+enum class ObjectKind { Environment, Driver, JobFactory, Job };
+// References held now on every object of `kind`: what a caller took and has
+// not released yet.
+int64_t References(ObjectKind kind);
+// After `skip` releases of objects of `kind` that pass, the next one lets its
+// reference go and then throws `error`.
+void FailRelease(ObjectKind kind, ConnectionServer::Error error, int skip = 0);
 
 }  // namespace testing
 }  // namespace csex

@@ -30,7 +30,10 @@ std::shared_ptr<const UniverseDefinition> Lookup(const zq_utf8string& identifica
 }
 
 // A failure the universe asks for at `operation`: its code (0 when none).
+// The operation's hook runs first, outside the registry's lock.
 int32_t Injected(const UniverseDefinition& u, const std::string& operation) {
+  const auto hook = u.calling.find(operation);
+  if (hook != u.calling.end() && hook->second) hook->second();
   if (u.throwing.count(operation)) throw std::runtime_error("injected failure of " + operation);
   const auto found = u.failures.find(operation);
   return found == u.failures.end() ? 0 : found->second;

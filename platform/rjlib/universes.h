@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -53,6 +54,9 @@ struct UniverseDefinition {
   // "connection", "generate", "answer") -> code to answer instead.
   std::map<std::string, int32_t> failures;
   std::set<std::string> throwing;  // operations that throw std::runtime_error
+  // Operation name -> run on the calling thread when the operation is called,
+  // before any failure above: a way in while a caller is inside the call.
+  std::map<std::string, std::function<void()>> calling;
 };
 
 void RegisterUniverse(const UniverseDefinition& universe);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "vskcl/testing.h"
+
 namespace vskcl_detail {
 namespace {
 
@@ -21,6 +23,7 @@ struct Table {
   uint64_t nextSerial = 1;
   std::map<const void*, uint64_t> live[2];
   std::set<Slot*> slots;
+  int failingClears[2] = {0, 0};  // clearCurrent calls still to fail, by kind
 };
 
 Table& TheTable() {
@@ -98,6 +101,10 @@ void ClearEverywhere(SlotKind kind, const void* object) {
   if (object == nullptr) return;
   Table& t = TheTable();
   std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.failingClears[Index(kind)] > 0) {
+    --t.failingClears[Index(kind)];
+    throw std::runtime_error("injected failure of clearCurrent");
+  }
   for (Slot* s : t.slots) {
     Entry& e = s->entries[Index(kind)];
     if (e.object == object) e = Entry{};
@@ -105,3 +112,15 @@ void ClearEverywhere(SlotKind kind, const void* object) {
 }
 
 }  // namespace vskcl_detail
+
+namespace vskcl {
+namespace testing {
+
+void FailClearCurrent(vskcl_detail::SlotKind kind, int count) {
+  auto& t = vskcl_detail::TheTable();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.failingClears[static_cast<int>(kind)] = count;
+}
+
+}  // namespace testing
+}  // namespace vskcl

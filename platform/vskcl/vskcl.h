@@ -18,6 +18,10 @@
 // vskContextHelpers (vsk_context_helpers.h)
 //   updateContext / updateContextFromServerToken: takes the server's
 //   serialized session into a context; cleanContext drops it again.
+//
+// vskcl::testing (testing.h)
+//   Makes clearCurrent or cleanContext throw, for tests of the library's
+//   clean-up.
 #ifndef VSKCL_VSKCL_H
 #define VSKCL_VSKCL_H
 

@@ -1,7 +1,11 @@
 // Session state: round trips through the property bag, merges, the shared
 // holder, the stored layout, and the failures (no holder, corrupt counts,
-// writes that fail half-way).
+// writes that fail half-way, a lock that is refused).
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
 
 #include "quastelw/sassert.h"
 #include "session_test_support.h"
@@ -135,6 +139,41 @@ TEST_F(SessionStateTest, AMergeOnlyAppendsNewSourceIds) {
   OBVarSeq<ci_AuthObjIds> state;
   ASSERT_TRUE(session.GetSessionStateWithoutLock(state, err));
   EXPECT_EQ(FromSeq(state).size(), 4u);
+}
+
+// A host that holds the write view itself and then calls a member that takes
+// the lock on the same thread: the lock refuses, and the member answers false
+// with a text that says so, as its other failures do, instead of throwing.
+TEST_F(SessionStateTest, AMemberWhoseLockIsRefusedAnswersFalseAndSaysWhy) {
+  NXSession session("token-alice", true);
+  zq_utf8string err;
+  ASSERT_TRUE(session.SetSessionState(ToSeq({{1, true, {10}}}), err)) << err;
+  const std::string reason = std::generic_category().message(EDEADLK);
+  struct Member {
+    const char* name;
+    std::function<bool(zq_utf8string&)> call;
+  };
+  OBVarSeq<ci_AuthObjIds> read;
+  const Member members[] = {
+      {"GetSessionState", [&](zq_utf8string& e) { return session.GetSessionState(read, e); }},
+      {"SetSessionState", [&](zq_utf8string& e) { return session.SetSessionState(ToSeq({{2, false, {}}}), e); }},
+  };
+  {
+    ScopedSyncLock hold(session.getSessionStateLock());
+    for (const Member& m : members) {
+      SCOPED_TRACE(m.name);
+      lqtools::test::LogCapture capture;
+      zq_utf8string memberErr;
+      bool answered = true;
+      EXPECT_NO_THROW(answered = m.call(memberErr));
+      EXPECT_FALSE(answered);
+      EXPECT_EQ(memberErr, "The session state lock was refused: " + reason);
+      EXPECT_EQ(Records(capture), (std::vector<std::string>{std::string("E:the session state lock was refused in ") +
+                                                            m.name + ": " + reason}));
+    }
+  }
+  // Given back, the lock serves the members again; the refused write wrote nothing.
+  EXPECT_EQ(Read(session), (Records_{{1, true, {10}}}));
 }
 
 TEST_F(SessionStateTest, AFailedWriteLeavesNothingHalfWritten) {

@@ -3,6 +3,8 @@
 // release; and the texts of the creation exceptions.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -101,10 +103,12 @@ TEST(CsJobFactoryTest, HolderRaisesWhatWasMissing) {
   EXPECT_TRUE(holder.created());
 }
 
-// A job factory whose last release throws a connection-server error.
+// A job factory whose last release throws a connection-server error; the
+// count of live ones shows whether a holder let its factory go.
 class StubbornFactory : public ZqObject<IConnectionServer::JobFactory> {
  public:
-  StubbornFactory() : ZqObject<IConnectionServer::JobFactory>("ICS_JOBFACTORY") {}
+  static std::atomic<int> live;
+  StubbornFactory() : ZqObject<IConnectionServer::JobFactory>("ICS_JOBFACTORY") { ++live; }
   uint32_t Release() override {
     const uint32_t left = ZqObject<IConnectionServer::JobFactory>::Release();
     if (left == 0) throw ConnectionServer::Error("JobFactory", "could not shut down");
@@ -112,7 +116,11 @@ class StubbornFactory : public ZqObject<IConnectionServer::JobFactory> {
   }
   void createJob(IZqUnknown**, const std::string&, const std::string&, const std::string&,
                  const ConnectionServer::JobPropertySet&) override {}
+
+ protected:
+  ~StubbornFactory() override { --live; }
 };
+std::atomic<int> StubbornFactory::live{0};
 
 TEST(CsJobFactoryTest, AReleaseThatThrowsReachesTheCallerOrIsDropped) {
   IzqFactoryRegistration stubborn("stubbornCS", [](IZqUnknown** o) {
@@ -125,11 +133,16 @@ TEST(CsJobFactoryTest, AReleaseThatThrowsReachesTheCallerOrIsDropped) {
     EXPECT_THROW(holder.release(), ConnectionServer::Error);
     EXPECT_FALSE(holder.get());
     EXPECT_TRUE(holder.created());
+    EXPECT_EQ(StubbornFactory::live.load(), 0) << "the release did not reach the factory";
   }
   {
-    // Destroyed while it holds the factory, as at unload.
-    ComponentHolder<IConnectionServer::JobFactory> holder("ICS_JOBFACTORY");
-    ASSERT_TRUE(holder.getOrCreate("stubbornCS"));
+    // Destroyed while it holds the factory, as at unload: the release's
+    // exception stays inside, and the factory is let go all the same.
+    auto holder = std::make_unique<ComponentHolder<IConnectionServer::JobFactory>>("ICS_JOBFACTORY");
+    ASSERT_TRUE(holder->getOrCreate("stubbornCS"));
+    ASSERT_EQ(StubbornFactory::live.load(), 1);
+    EXPECT_NO_THROW(holder.reset());
+    EXPECT_EQ(StubbornFactory::live.load(), 0) << "the holder kept its factory";
   }
 }
 

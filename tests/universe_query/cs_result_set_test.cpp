@@ -1,14 +1,17 @@
 // The result set over the connection server: statuses, column kinds, every
-// field form, batch boundaries and reads past the end, with the scripted
-// driver for exact types and SQLite for real SQL and the emulated logon.
+// field form, batch boundaries and reads past the end, the references job
+// creation lets go of, with the scripted driver for exact types and SQLite
+// for real SQL and the emulated logon.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "csex/testing.h"
 #include "lqtools/catalogue.h"
@@ -254,6 +257,104 @@ TEST_F(CsResultSetTest, AJobReleaseThatThrowsIsLoggedAndGoesNoFurther) {
     }
     EXPECT_TRUE(LoggedError(capture, c.logged));
     EXPECT_EQ(csex::testing::GetCounters().jobsLive, before.jobsLive);
+  }
+}
+
+using csex::testing::ObjectKind;
+
+constexpr ObjectKind kObjectKinds[] = {ObjectKind::Environment, ObjectKind::Driver, ObjectKind::JobFactory,
+                                       ObjectKind::Job};
+
+std::vector<int64_t> HeldReferences() {
+  std::vector<int64_t> held;
+  for (ObjectKind kind : kObjectKinds) held.push_back(csex::testing::References(kind));
+  return held;
+}
+
+// Making a result set lets go of every reference it took on the way, each
+// through its own guarded release: the environment, the driver, the job
+// factory (the constructor's check and job creation's own copy) and the job
+// object's first copy. A release that throws is logged and goes no further:
+// the reference is gone all the same and the statement still runs.
+TEST_F(CsResultSetTest, EachReleaseOfJobCreationHappensAndOneThatThrowsIsLogged) {
+  Script s;
+  s.columns = {{"a", 10, 4}};
+  s.rows = {{Cell::Int(1)}};
+  csex::testing::SetScript("releases", s);
+  {
+    // The process-wide environment and job factory are made here once, and
+    // keep their own references.
+    CSResultSet first(Scripted("releases"), "SELECT a");
+    ASSERT_EQ(first.GetStatus(), CS_EXECUTED);
+  }
+  struct Case {
+    const char* name;
+    ObjectKind kind;
+    int passingReleases;  // releases of that kind before the one that throws
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"environment", ObjectKind::Environment, 0, "CSResultSet::getJob :: CSError : TYPE : Release; MESSAGE : environment"},
+      {"driver", ObjectKind::Driver, 0, "CSResultSet::getJob :: CSError : TYPE : Release; MESSAGE : driver"},
+      {"job factory, checked by the constructor", ObjectKind::JobFactory, 0,
+       "CSResultSetImpl::CSResultSetImpl :: CSError : TYPE : Release; MESSAGE : job factory, checked by the constructor"},
+      {"job factory, in job creation", ObjectKind::JobFactory, 1,
+       "CSResultSet::getJob :: CSError : TYPE : Release; MESSAGE : job factory, in job creation"},
+      {"job object", ObjectKind::Job, 0, "CSResultSet::getJob :: CSError : TYPE : Release; MESSAGE : job object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int64_t> before = HeldReferences();
+    const int64_t jobsLive = csex::testing::GetCounters().jobsLive;
+    csex::testing::FailRelease(c.kind, ConnectionServer::Error("Release", c.name), c.passingReleases);
+    lqtools::test::LogCapture capture;
+    {
+      CSResultSet rs(Scripted("releases"), "SELECT a");
+      EXPECT_EQ(rs.GetStatus(), CS_EXECUTED);
+      EXPECT_TRUE(rs.Next());
+    }
+    EXPECT_TRUE(LoggedError(capture, c.logged));
+    EXPECT_EQ(HeldReferences(), before) << "a reference was kept";
+    EXPECT_EQ(csex::testing::GetCounters().jobsLive, jobsLive);
+  }
+}
+
+// Job creation that fails on the way lets go of what it had taken so far.
+TEST_F(CsResultSetTest, JobCreationThatFailsReleasesWhatItTook) {
+  Script throws;
+  throws.createError = ConnectionServer::Error("Connection", "refused");
+  Script nullJob;
+  nullJob.nullJob = true;
+  Script noInterface;
+  noInterface.noResultSetInterface = true;
+  csex::testing::SetScript("throws", throws);
+  csex::testing::SetScript("null", nullJob);
+  csex::testing::SetScript("no interface", noInterface);
+  UnvConnection noDriver = Scripted("null");
+  noDriver.factoryName = "NoSuchDriver";
+  {
+    CSResultSet first(Scripted("null"), "SELECT a");  // makes the process-wide holders
+  }
+  struct Case {
+    const char* name;
+    UnvConnection connection;
+  };
+  const Case cases[] = {
+      {"no such driver", noDriver},
+      {"job creation throws", Scripted("throws")},
+      {"no job object", Scripted("null")},
+      {"a job without the result-set interface", Scripted("no interface")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int64_t> before = HeldReferences();
+    const int64_t jobsLive = csex::testing::GetCounters().jobsLive;
+    {
+      CSResultSet rs(c.connection, "SELECT a");
+      EXPECT_EQ(rs.GetStatus(), CS_JOB_FAILED);
+    }
+    EXPECT_EQ(HeldReferences(), before) << "a reference was kept";
+    EXPECT_EQ(csex::testing::GetCounters().jobsLive, jobsLive);
   }
 }
 

@@ -1,16 +1,21 @@
 // The universe query proxy over the sales universe: items, queries, SQL and
-// prompt answers, connection settings, and the process-wide cache.
+// prompt answers, connection settings, the process-wide cache, a refused
+// lock and a destructor whose report-engine calls fail.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "lqtools/catalogue.h"
 #include "lqtools/log.h"
 #include "mevrin/izq_factory.h"
 #include "quastelw/file.h"
 #include "universe_fixture.h"
+#include "vskcl/testing.h"
+#include "vskcl/vskcl.h"
 #include "zqdeploy/zqdeploy.h"
 
 namespace {
@@ -176,6 +181,134 @@ TEST_F(ProxyTest, AProxyWithoutTheQueryComponentIsNotUsable) {
   RJProxy onTheSupervisor;  // the default form works on the supervisor session
   EXPECT_EQ(onTheSupervisor.GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 0) << err;
   onTheSupervisor.ReleaseItems(items);
+}
+
+// A member called on the proxy from inside one of its own calls, on the same
+// thread (a host callback, say), finds the proxy's lock held by that thread:
+// the lock is refused, and the member answers 1 with a text that says so
+// instead of throwing; the outer call goes on.
+TEST_F(ProxyTest, AMemberWhoseLockIsRefusedAnswersOneAndSaysWhy) {
+  RJProxy proxy(session.get());
+  auto query = Query(proxy, universe(), {kCountry});
+  const zq_utf8string refused = "RJProxy lock was refused: " + std::generic_category().message(EDEADLK);
+  std::vector<UnvItem*> items;
+  zq_utf8string unused1, unused2, sql;
+  bool promptsMissing = false;
+  std::vector<zq_utf8string> promptNames;
+  UnvConnection connection;
+  struct Member {
+    const char* name;
+    const char* caption;
+    std::function<int(zq_utf8string&)> call;
+  };
+  const Member members[] = {
+      {"NewQuery", "RJProxy::NewQuery",
+       [&](zq_utf8string& e) {
+         vemt_auto_ptr<RJ_Query> other;
+         return proxy.NewQuery(universe(), other, e);
+       }},
+      {"GetUnvDesc", "RJProxyImpl::GetUnvDesc",
+       [&](zq_utf8string& e) { return proxy.GetUnvDesc(universe(), RJ_CLASS, items, unused1, unused2, e); }},
+      {"ViewSQL", "RJProxyImpl::ViewSQL", [&](zq_utf8string& e) { return proxy.ViewSQL(query, sql, e); }},
+      {"ViewSQL with prompt answers", "RJProxyImpl::ViewSQL",
+       [&](zq_utf8string& e) { return proxy.ViewSQL(query, {}, sql, promptsMissing, promptNames, e, false); }},
+      {"GetUniverseConnection", "RJProxy::GetUniverseConnection",
+       [&](zq_utf8string& e) { return proxy.GetUniverseConnection(session.get(), universe(), connection, e); }},
+  };
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    int inner = -1;
+    zq_utf8string innerErr;
+    bool escaped = false;
+    reshape([&](rjlib::UniverseDefinition& u) {
+      u.calling["newQuery"] = [&] {
+        try {
+          inner = m.call(innerErr);
+        } catch (const std::system_error&) {
+          escaped = true;
+        }
+      };
+    });
+    lqtools::test::LogCapture capture;
+    vemt_auto_ptr<RJ_Query> outer;
+    zq_utf8string err;
+    EXPECT_EQ(proxy.NewQuery(universe(), outer, err), 0) << err;
+    EXPECT_FALSE(escaped) << "the refused lock reached the caller";
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(innerErr, refused);
+    bool logged = false;
+    for (const auto& r : capture.records()) logged = logged || (r.caption == m.caption && r.text == refused);
+    EXPECT_TRUE(logged);
+  }
+  EXPECT_TRUE(items.empty());
+  // The outer holder kept its lock throughout and gave it back.
+  reshape([](rjlib::UniverseDefinition&) {});
+  zq_utf8string err;
+  EXPECT_EQ(proxy.ViewSQL(query, sql, err), 0) << err;
+}
+
+// A context the report engine could not unset as current is kept, not freed
+// under a thread that may still read it; each failed step (unsetting either
+// context, cleaning the context) is logged with its reason and skips none of
+// the others.
+TEST_F(ProxyTest, ADestructorWhoseContextCannotBeUnsetKeepsItAndLogsWhy) {
+  using vskcl_detail::SlotKind;
+  constexpr char kContextKept[] = "Unsetting the proxy's current context failed; the context is kept";
+  constexpr char kErrorContextKept[] =
+      "Unsetting the proxy's current error context failed; the error context is kept";
+  constexpr char kNotCleaned[] = "Cleaning the proxy's context failed";
+  struct Case {
+    const char* name;
+    bool contextFails;
+    bool cleaningFails;
+    bool errorContextFails;
+  };
+  const Case cases[] = {{"the context", true, false, false},
+                        {"cleaning the context", false, true, false},
+                        {"the error context", false, false, true},
+                        {"all three", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto proxy = std::make_unique<RJProxy>(session.get());
+    std::vector<UnvItem*> items;
+    zq_utf8string a, b, err;
+    ASSERT_EQ(proxy->GetUnvDesc(universe(), RJ_CLASS, items, a, b, err), 0) << err;  // contexts current here
+    proxy->ReleaseItems(items);
+    vskContext* const context = vskContext::getCurrent();
+    vskErrorContext* const errorContext = vskErrorContext::getCurrent();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(errorContext, nullptr);
+    ASSERT_TRUE(context->HasProperty(vskKeys::ServerSession));
+    if (c.contextFails) vskcl::testing::FailClearCurrent(SlotKind::Context);
+    if (c.cleaningFails) vskcl::testing::FailCleanContext();
+    if (c.errorContextFails) vskcl::testing::FailClearCurrent(SlotKind::ErrorContext);
+
+    lqtools::test::LogCapture capture;
+    EXPECT_NO_THROW(proxy.reset());
+    std::vector<std::string> failures;
+    for (const auto& r : capture.records()) {
+      if (r.kind == lqtools::LogKind::Error) failures.push_back(r.caption + ": " + r.text);
+    }
+    std::vector<std::string> expected;
+    if (c.contextFails) expected.push_back(std::string(kContextKept) + ": injected failure of clearCurrent");
+    if (c.cleaningFails) expected.push_back(std::string(kNotCleaned) + ": injected failure of cleanContext");
+    if (c.errorContextFails) expected.push_back(std::string(kErrorContextKept) + ": injected failure of clearCurrent");
+    EXPECT_EQ(failures, expected);
+
+    // Whatever is still current on this thread is alive: a freed one would
+    // throw here. A kept context no longer carries the session.
+    vskContext* currentContext = nullptr;
+    vskErrorContext* currentErrorContext = nullptr;
+    EXPECT_NO_THROW(currentContext = vskContext::getCurrent());
+    EXPECT_NO_THROW(currentErrorContext = vskErrorContext::getCurrent());
+    EXPECT_EQ(currentContext, c.contextFails ? context : nullptr);
+    EXPECT_EQ(currentErrorContext, c.errorContextFails ? errorContext : nullptr);
+    if (c.contextFails && !c.cleaningFails) {
+      EXPECT_FALSE(context->HasProperty(vskKeys::ServerSession));
+    }
+    vskContext::setCurrent(nullptr);
+    vskErrorContext::setCurrent(nullptr);
+  }
 }
 
 TEST_F(ProxyTest, SqlGenerationCodes) {
