@@ -267,11 +267,14 @@ void EvictCaches() {
   benchmark::ClobberMemory();
 }
 
-// The seconds a read of `answer` takes, from cold caches; a read that fails
-// stops the run.
+// The seconds a read of `answer` takes, from cold caches and with the free
+// memory of the heap given back to the system, so that the reads of n and
+// of 4n alike touch fresh pages (what the benchmarks before left free would
+// otherwise serve the smaller read); a read that fails stops the run.
 template <typename Read>
 double TimedRead(const std::string& answer, Read read) {
   EvictCaches();
+  malloc_trim(0);
   const double start = ThreadSeconds();
   if (!read(answer)) std::abort();
   return ThreadSeconds() - start;
@@ -302,7 +305,8 @@ void BM_LongToken(benchmark::State& state) {
   // Every block of a megabyte or more comes fresh from the system and goes
   // back when freed, at both sizes. (By default the allocator keeps freed
   // blocks up to 32 MB: the reads of n would reuse pages already touched
-  // while those of 4n, with larger blocks, touch every page afresh.)
+  // while those of 4n, with larger blocks, touch every page afresh.) These
+  // rows run last: the setting stays for the rest of the program.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   static const std::string small = Build(kSmall);
   static const std::string large = Build(kLarge);
