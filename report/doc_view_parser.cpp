@@ -32,18 +32,23 @@ void assignNumberCell(sCubeCell& cell, double number) noexcept {
 }
 
 // Whether an alias id of `idLength` bytes may be in `aliases`, whose longest
-// id was `longest` bytes when it held `measured` entries. The map is public:
-// it is measured again whenever its size is not the one measured (an entry
-// added or removed by someone else).
+// id was `longest` bytes when it held `measured` entries during parse number
+// `measuredInParse`. The map is public: its caller may erase and add entries
+// between parses (a longer id in place of another leaves the size as it
+// was), so it is measured again once in each parse that needs it, and
+// whenever its size is not the one measured. Within one parse only the
+// handlers change it, and they keep `longest` up to date: a parse of many
+// long formula references measures the map at most once.
 bool MayNameAnAlias(const std::map<zq_utf8string, zq_utf8string>& aliases, std::size_t& longest,
-                    std::size_t& measured, std::size_t idLength) {
+                    std::size_t& measured, uint64_t& measuredInParse, uint64_t parse, std::size_t idLength) {
   if (idLength <= longest) return true;
-  if (aliases.size() != measured) {
+  if (aliases.size() != measured || measuredInParse != parse) {
     longest = 0;
     for (const auto& entry : aliases) {
       if (entry.first.length() > longest) longest = entry.first.length();
     }
     measured = aliases.size();
+    measuredInParse = parse;
   }
   return idLength <= longest;
 }
@@ -170,7 +175,9 @@ void DocViewparser::addTableColumn() {
   if (textBuffer.length() <= kFormulaPrefixLength) return;
   // Nested CONTENT elements make ever longer texts: one longer than every
   // alias id is not copied to be looked up.
-  if (!MayNameAnAlias(aliases, longestAliasId, aliasesMeasured, textBuffer.length() - kFormulaPrefixLength)) return;
+  if (!MayNameAnAlias(aliases, longestAliasId, aliasesMeasured, aliasesMeasuredInParse, parsesBegun(),
+                      textBuffer.length() - kFormulaPrefixLength))
+    return;
   const auto alias = aliases.find(textBuffer.substr(kFormulaPrefixLength));
   if (alias == aliases.end()) return;
   const auto object = dictionary.find(alias->second);

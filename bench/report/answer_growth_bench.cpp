@@ -7,11 +7,20 @@
 // An answer that makes a reader grow with the square shows here as a
 // per-element time four times larger at 4n.
 //
+// A single token that grows with the answer (an attribute value, a comment)
+// is timed at n and 4n in every iteration, by a parser and by expat alone
+// handed the whole answer at once: "4n_vs_n" (the median of the iterations'
+// ratios) stays close to 4 for both.
+//
 // Every answer is built once, outside the timed region.
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -222,6 +231,104 @@ void BM_ExpatAlone(benchmark::State& state) {
   SetPerElement(state, n);
 }
 
+// Answers of one token of 200n bytes.
+constexpr std::size_t kTokenBytesPerN = 200;
+
+std::string LongAttributeAnswer(int64_t count) {
+  return R"(<R><ROW a=")" + std::string(kTokenBytesPerN * static_cast<std::size_t>(count), 'v') +
+         R"("/></R>)";
+}
+
+std::string LongCommentAnswer(int64_t count) {
+  return "<R><!--" + std::string(kTokenBytesPerN * static_cast<std::size_t>(count), 'c') + "--></R>";
+}
+
+// The machine may be shared: time is this thread's CPU time.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Writes over more memory than the processor caches hold. Each read starts
+// with the answer out of the caches: an answer of n that the caches still
+// held from the read before would be read faster than one of 4n, which they
+// cannot hold, and the ratio would show the caches rather than the reader.
+void EvictCaches() {
+  static std::vector<char> sweep(128u << 20);
+  for (std::size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+  benchmark::DoNotOptimize(sweep.data());
+  benchmark::ClobberMemory();
+}
+
+// The seconds a read of `answer` takes, from cold caches and with the free
+// memory of the heap given back to the system, so that the reads of n and
+// of 4n alike touch fresh pages (what the benchmarks before left free would
+// otherwise serve the smaller read); a read that fails stops the run.
+template <typename Read>
+double TimedRead(const std::string& answer, Read read) {
+  EvictCaches();
+  malloc_trim(0);
+  const double start = ThreadSeconds();
+  if (!read(answer)) std::abort();
+  return ThreadSeconds() - start;
+}
+
+bool ParserRead(const std::string& answer) {
+  sCube cube;
+  DPparser parser(cube);
+  return parser.parseString(answer.data(), answer.size());
+}
+
+// expat with handlers that do nothing, handed the whole answer in one call:
+// it reads every token once.
+bool ExpatWholeRead(const std::string& answer) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetElementHandler(parser, IgnoreStart, IgnoreEnd);
+  XML_SetCharacterDataHandler(parser, IgnoreText);
+  const bool parsed =
+      XML_Parse(parser, answer.data(), static_cast<int>(answer.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return parsed;
+}
+
+// Each iteration reads the answer of n and of 4n with the parser, then with
+// expat alone. The iteration's time is the parser's at 4n.
+template <std::string (*Build)(int64_t)>
+void BM_LongToken(benchmark::State& state) {
+  // Every block of a megabyte or more comes fresh from the system and goes
+  // back when freed, at both sizes. (By default the allocator keeps freed
+  // blocks up to 32 MB: the reads of n would reuse pages already touched
+  // while those of 4n, with larger blocks, touch every page afresh.) These
+  // rows run last: the setting stays for the rest of the program.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  static const std::string small = Build(kSmall);
+  static const std::string large = Build(kLarge);
+  std::vector<double> parserGrowth;
+  std::vector<double> expatGrowth;
+  std::vector<double> parserVsExpat;
+  for (auto _ : state) {
+    const double parserSmall = TimedRead(small, ParserRead);
+    const double parserLarge = TimedRead(large, ParserRead);
+    const double expatSmall = TimedRead(small, ExpatWholeRead);
+    const double expatLarge = TimedRead(large, ExpatWholeRead);
+    state.SetIterationTime(parserLarge);
+    parserGrowth.push_back(parserLarge / parserSmall);
+    expatGrowth.push_back(expatLarge / expatSmall);
+    parserVsExpat.push_back(parserLarge / expatLarge);
+  }
+  state.counters["token_MB_4n"] = static_cast<double>(large.size()) / 1e6;
+  state.counters["4n_vs_n"] = Median(parserGrowth);
+  state.counters["expat_whole_4n_vs_n"] = Median(expatGrowth);
+  state.counters["vs_expat_whole_4n"] = Median(parserVsExpat);
+}
+
 }  // namespace
 
 #define GROWTH_BENCHMARK(name) \
@@ -239,5 +346,7 @@ GROWTH_BENCHMARK(BM_ExpatAlone<NestedContentsAnswer>);
 GROWTH_BENCHMARK(BM_DocViewparser_NestedAliasesInTable);
 GROWTH_BENCHMARK(BM_ExpatAlone<NestedAliasesInTableAnswer>);
 #undef GROWTH_BENCHMARK
+BENCHMARK(BM_LongToken<LongAttributeAnswer>)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LongToken<LongCommentAnswer>)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

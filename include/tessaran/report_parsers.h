@@ -138,9 +138,11 @@ class TESSARAN_API DocViewparser : public VSKBasis {
   // Reads the numbers of long cell texts (see DocDataparser).
   std::unique_ptr<report_parsing::GrowingTextNumber> longCellNumber;
   // The length of the longest id in `aliases` when it held `aliasesMeasured`
-  // entries: a longer formula reference names no alias.
+  // entries during parse number `aliasesMeasuredInParse` (parsesBegun): a
+  // longer formula reference names no alias.
   std::size_t longestAliasId = 0;
   std::size_t aliasesMeasured = 0;
+  uint64_t aliasesMeasuredInParse = 0;
 };
 
 #endif  // TESSARAN_REPORT_PARSERS_H

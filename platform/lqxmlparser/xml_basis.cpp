@@ -62,6 +62,8 @@ bool XMLBasis::parseString(const char* text, std::size_t length) {
   errorColumn_ = 0;
   stopped_ = false;
   handlerException_ = nullptr;
+  ++parsesBegun_;
+  lastPieceCounts_ = PieceCounts{};
 
   if (!parser_) createParser();
   if (!parser_) {
@@ -95,15 +97,35 @@ bool XMLBasis::parseString(const char* text, std::size_t length) {
 }
 
 bool XMLBasis::parseChunks(const char* text, std::size_t length) {
-  // A large answer goes to expat in pieces (kPieceBytes): handed over whole,
-  // expat would first copy all of it into a buffer of its own (a second copy
-  // of the answer). A token cut at a piece's end is kept by expat until the
-  // next piece completes it. The last piece is final.
-  while (length > kPieceBytes) {
-    if (XML_Parse(parser_.get(), text, static_cast<int>(kPieceBytes), XML_FALSE) != XML_STATUS_OK) return false;
-    text += kPieceBytes;
-    length -= kPieceBytes;
+  // A large answer goes to expat in pieces, each a view of the caller's
+  // text: handed over whole, expat would first copy all of it into a buffer
+  // of its own (a second copy of the answer). A token cut at a piece's end is
+  // kept by expat until a later piece completes it; expat reads it again from
+  // its start with each piece, so the next piece is made as long as what
+  // expat still holds (see kLargestPieceBytes). The last piece is final.
+  PieceCounts& counts = lastPieceCounts_;
+  uint64_t handed = 0;   // bytes of the text handed to expat so far
+  uint64_t pending = 0;  // of those, the unfinished token expat keeps
+  std::size_t piece = kPieceBytes;
+  while (length > piece) {
+    ++counts.pieces;
+    counts.bytesRead += pending + piece;
+    if (XML_Parse(parser_.get(), text, static_cast<int>(piece), XML_FALSE) != XML_STATUS_OK) return false;
+    text += piece;
+    length -= piece;
+    handed += piece;
+    // Outside a handler, expat's byte index is just past the last token it
+    // finished: what lies beyond it is read again with the next piece. An
+    // index expat cannot give counts as nothing finished.
+    const XML_Index finished = XML_GetCurrentByteIndex(parser_.get());
+    pending = finished >= 0 && static_cast<uint64_t>(finished) <= handed
+                  ? handed - static_cast<uint64_t>(finished)
+                  : handed;
+    piece = static_cast<std::size_t>(
+        std::min<uint64_t>(std::max<uint64_t>(kPieceBytes, pending), kLargestPieceBytes));
   }
+  ++counts.pieces;
+  counts.bytesRead += pending + length;
   return XML_Parse(parser_.get(), text, static_cast<int>(length), XML_TRUE) == XML_STATUS_OK;
 }
 

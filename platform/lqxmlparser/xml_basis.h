@@ -23,14 +23,23 @@ class XMLBasis {
   };
   // What getTagType answers for a name that is not in the table.
   static constexpr int32_t kUnknownTag = -1;
-  // The largest piece of a text parseString hands expat at a time. expat
-  // copies each piece into a buffer of its own (about twice the piece once
-  // a token is cut at a piece's end) and reads it from there: pieces this
-  // small keep that buffer in the core's cache, where the copy just put it,
-  // and leave a large answer's read with next to no memory of expat's own to
-  // touch for the first time. Cutting more often costs little: only the
-  // token cut at each piece's end is read again.
+  // The piece of a text parseString hands expat at a time. expat copies
+  // each piece into a buffer of its own (about twice the piece once a token
+  // is cut at a piece's end) and reads it from there: pieces this small keep
+  // that buffer in the core's cache, where the copy just put it, and leave a
+  // large answer's read with next to no memory of expat's own to touch for
+  // the first time. Cutting more often costs little: only the token cut at
+  // each piece's end is read again.
   static constexpr std::size_t kPieceBytes = 64 * 1024;
+  // expat reads an unfinished token again from its start with every piece,
+  // so a token longer than a piece (a long attribute value, comment or start
+  // tag) makes the next piece as long as what expat still holds of it: the
+  // pieces double while the token lasts, it is read again a bounded number
+  // of times, and the read stays linear in the text. expat's buffer then
+  // holds up to about twice the token, which it has to hold once anyway.
+  // Once the token ends the pieces are kPieceBytes again. No piece is longer
+  // than this (expat takes a piece's length as an int).
+  static constexpr std::size_t kLargestPieceBytes = std::size_t{1} << 30;
 
   XMLBasis();
   virtual ~XMLBasis();
@@ -92,6 +101,20 @@ class XMLBasis {
   // does nothing.
   void stopParser(const zq_utf8string& message);
 
+  // How many texts parseString has begun on this object. A subclass that
+  // keeps something derived from a member its caller may change between
+  // parses can tell by it that a new parse began.
+  uint64_t parsesBegun() const noexcept { return parsesBegun_; }
+
+  // How the last text went to expat: the pieces it was handed in, and the
+  // bytes expat read, counting again, with each piece, the unfinished token
+  // it kept from the pieces before.
+  struct PieceCounts {
+    std::size_t pieces = 0;
+    uint64_t bytesRead = 0;
+  };
+  const PieceCounts& lastPieceCounts() const noexcept { return lastPieceCounts_; }
+
   // Installs the element-name table getTagType searches (copied; the order of
   // the entries does not matter, the first of equal names wins).
   void setTagTable(const TagEntry* table, std::size_t count);
@@ -113,6 +136,8 @@ class XMLBasis {
   zq_xml::detail::ExpatParserPtr parser_;  // fresh (unused) parser, or null between parses
   bool parsing_ = false;
   bool stopped_ = false;  // a handler stopped this parse: no more callbacks
+  uint64_t parsesBegun_ = 0;
+  PieceCounts lastPieceCounts_;
   std::exception_ptr handlerException_;
   zq_utf8string errorText_;
   uint64_t errorLine_ = 0;

@@ -164,6 +164,39 @@ TEST(DocViewparserTest, AnAliasCutOffByAMalformedAnswerDoesNotDisturbTheNext) {
   EXPECT_EQ(parser.aliases, (std::map<zq_utf8string, zq_utf8string>{{"4", "DO5"}, {"5", "DO5"}}));
 }
 
+// The alias map is public: a caller that puts a longer id in place of an
+// erased one (the map's size unchanged) between passes has the formulas that
+// name the new id resolved.
+TEST(DocViewparserTest, FindsAnAliasTheCallerPutInPlaceOfAnother) {
+  sCube cube;
+  DocViewparser parser(cube);
+  ASSERT_TRUE(parser.parseString(
+      R"(<W><ZQDIMENSION KEY="K" CAPTION="k"/><MEASURE KEY="M" CAPTION="m"/><ALIAS AID="12">oK</ALIAS></W>)"));
+  parser.structureMode = true;
+  const auto structure = [&](const std::string& aliasId) {
+    parser.tableColumns.clear();
+    EXPECT_TRUE(parser.parseString(zq_utf8string(R"(<REPORT><VTABLE><CONTENT TYPE="formula">f301$a)" +
+                                                 aliasId + "</CONTENT></VTABLE></REPORT>")));
+    return Columns(parser);
+  };
+  // A reference longer than every id names nothing (the parser notes the longest).
+  EXPECT_EQ(structure("123"), std::vector<std::string>{});
+  EXPECT_EQ(structure("12"), std::vector<std::string>{"k/0"});
+
+  parser.aliases.erase("12");
+  parser.aliases.emplace("1234", "M");
+  EXPECT_EQ(structure("1234"), std::vector<std::string>{"m/1"});
+  EXPECT_EQ(structure("12"), std::vector<std::string>{});
+
+  // Back to a shorter id, then a longer one again, each with the size unchanged.
+  parser.aliases.erase("1234");
+  parser.aliases.emplace("9", "K");
+  EXPECT_EQ(structure("9"), std::vector<std::string>{"k/0"});
+  parser.aliases.erase("9");
+  parser.aliases.emplace("98765", "M");
+  EXPECT_EQ(structure("98765"), std::vector<std::string>{"m/1"});
+}
+
 TEST(DocViewparserTest, SkipsTheFirstRowOfItsLifeOnly) {
   sCube cube;
   DocViewparser parser(cube);

@@ -18,6 +18,8 @@ class RecordingParser : public XMLBasis {
   int createParserCalls = 0;
   bool createBaseParser = true;
 
+  using XMLBasis::lastPieceCounts;
+  using XMLBasis::parsesBegun;
   using XMLBasis::setTagTable;
   using XMLBasis::textBuffer;
 
@@ -70,6 +72,63 @@ TEST(XMLBasisTest, TokensAcrossThePiecesOfALongTextArriveWhole) {
     ASSERT_EQ("text:t" + n + "<", parser.events[2 + 3 * row]);
   }
   EXPECT_EQ("</R>", parser.events.back());
+  // No token is longer than a piece: every piece but the last is kPieceBytes.
+  EXPECT_EQ(parser.lastPieceCounts().pieces,
+            (xml.size() + XMLBasis::kPieceBytes - 1) / XMLBasis::kPieceBytes);
+}
+
+struct LongTokenCase {
+  const char* label;
+  std::string xml;
+  Events events;
+};
+
+// expat reads an unfinished token again from its start with every piece: a
+// token of many pieces must make the pieces grow, so that it is read again
+// only a bounded number of times, and still come out whole.
+TEST(XMLBasisTest, OneLongTokenIsReadAgainABoundedNumberOfTimes) {
+  constexpr std::size_t kTokenBytes = 5u * 1024 * 1024;
+  const std::string value(kTokenBytes, 'v');
+  std::string attributes;  // as written: a0="0" a1="1" ...
+  std::string recorded;    // as RecordingParser writes them: a0=0 a1=1 ...
+  for (std::size_t i = 0; attributes.size() < kTokenBytes; ++i) {
+    const std::string n = std::to_string(i);
+    attributes += " a" + n + "=\"" + n + "\"";
+    recorded += " a" + n + "=" + n;
+  }
+  const LongTokenCase cases[] = {
+      {"attribute value", "<R><A v=\"" + value + "\"/></R>", {"<R>", "<A v=" + value + ">", "</A>", "</R>"}},
+      {"comment", "<R><A/><!--" + value + "--><C/></R>", {"<R>", "<A>", "</A>", "<C>", "</C>", "</R>"}},
+      {"comment before the root", "<?xml version=\"1.0\"?><!--" + value + "--><R/>", {"<R>", "</R>"}},
+      {"start tag", "<R" + attributes + "></R>", {"<R" + recorded + ">", "</R>"}},
+      {"element name", "<" + value + ">t</" + value + ">", {"<" + value + ">", "text:t", "</" + value + ">"}},
+  };
+  for (const LongTokenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordingParser parser;
+    ASSERT_TRUE(parser.parseString(c.xml.data(), c.xml.size())) << parser.errorText();
+    EXPECT_TRUE(parser.events == c.events);  // (EXPECT_EQ would print megabytes)
+    // In pieces of kPieceBytes alone, expat would read about
+    // size^2 / (2 * kPieceBytes) bytes, 40 times the text.
+    EXPECT_LE(parser.lastPieceCounts().pieces, 10u);
+    EXPECT_LE(parser.lastPieceCounts().bytesRead, 3 * c.xml.size());
+  }
+}
+
+// Once the long token has ended, the text after it goes in pieces of
+// kPieceBytes again. (The piece that completes the token may be as long as
+// the token once more.)
+TEST(XMLBasisTest, PiecesShrinkAgainAfterALongToken) {
+  std::string xml = "<R><A v=\"" + std::string(512 * 1024, 'v') + "\"/>";
+  const std::size_t tokenEnd = xml.size();
+  std::size_t rows = 0;
+  for (; xml.size() < tokenEnd + 2u * 1024 * 1024; ++rows) xml += "<B>row</B>";
+  xml += "</R>";
+  RecordingParser parser;
+  ASSERT_TRUE(parser.parseString(xml.data(), xml.size())) << parser.errorText();
+  EXPECT_EQ(parser.events.size(), 4 + 3 * rows);
+  EXPECT_GE(parser.lastPieceCounts().pieces, (xml.size() - 2 * tokenEnd) / XMLBasis::kPieceBytes);
+  EXPECT_LE(parser.lastPieceCounts().bytesRead, 3 * xml.size());
 }
 
 TEST(XMLBasisTest, DeliversElementsAttributesAndTextInDocumentOrder) {
@@ -100,6 +159,7 @@ TEST(XMLBasisTest, EachTextGetsAFreshParserWhileMembersPersist) {
   ASSERT_TRUE(parser.parseString(zq_utf8string("<D/>")));
   EXPECT_TRUE(parser.errorText().empty());
   EXPECT_EQ(parser.createParserCalls, 4);
+  EXPECT_EQ(parser.parsesBegun(), 4u);
   EXPECT_EQ(parser.textBuffer, "onetwo");  // the base never empties the buffer
   EXPECT_EQ(parser.events.back(), "</D>");
 }
@@ -205,6 +265,7 @@ TEST(XMLBasisTest, ParseFromInsideAHandlerIsRefusedAndLeavesTheOuterParseAlone) 
   } parser;
   EXPECT_TRUE(parser.parseString(zq_utf8string("<A><B/></A>")));
   EXPECT_FALSE(parser.innerResult);
+  EXPECT_EQ(parser.parsesBegun(), 1u);  // the refused parse never began
   EXPECT_EQ(parser.events, (Events{"<A>", "<B>", "</B>", "</A>"}));
 }
 
