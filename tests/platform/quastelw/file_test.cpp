@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,9 +197,25 @@ gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 // open for writing when its size limit stopped a write: the file holding the
 // new bytes as they landed. Files it inherited elsewhere do not count.
 volatile sig_atomic_t g_modesWhenTheLimitStruck = -1;
+
+// ThreadSanitizer runs a signal's handler only at its next intercepted call,
+// by which time a write in place has closed its file: there the handler
+// cannot see the file as the bytes land.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kHandlersRunAsTheSignalArrives = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kHandlersRunAsTheSignalArrives = false;
+#else
+constexpr bool kHandlersRunAsTheSignalArrives = true;
+#endif
+#else
+constexpr bool kHandlersRunAsTheSignalArrives = true;
+#endif
 char g_folderWritten[PATH_MAX + 1];  // real path, ending in '/'
 
 void RecordModesOfFilesBeingWritten(int) {
+  const int interruptedErrno = errno;  // the failing write's caller reads it after the handler
   int modes = 0;
   for (int fd = 3; fd < 1024; ++fd) {
     const int flags = fcntl(fd, F_GETFL);
@@ -217,6 +234,7 @@ void RecordModesOfFilesBeingWritten(int) {
     }
   }
   g_modesWhenTheLimitStruck = modes;
+  errno = interruptedErrno;
 }
 
 struct ChildOutcome {
@@ -462,7 +480,7 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       EXPECT_EQ(getxattr(target.c_str(), "user.kept", value, sizeof value), 3);
       EXPECT_STREQ(value, "yes");
     }
-    if (c.limit != 0) {
+    if (c.limit != 0 && kHandlersRunAsTheSignalArrives) {
       EXPECT_EQ(outcome.modesWhenTheLimitStruck, static_cast<int>(mode))
           << "the new bytes are never readable by more users than the file's";
     }
