@@ -19,6 +19,7 @@
 
 #include "ci/records.h"
 #include "rendohelper/property_names.h"
+#include "session/held_lock.h"
 #include "session/session_process.h"
 #include "session/store_query.h"
 #include "tessaran/nxsession.h"
@@ -79,15 +80,12 @@ bool ReadBagValue(ISProperties* bag, const OLECHAR* name, VARTYPE type, const Ba
 // expects false from these members, not an exception.
 bool HoldStateLock(ITSyncObject* view, std::optional<ScopedSyncLock>& held, const char* member,
                    zq_utf8string& err) {
-  try {
-    held.emplace(view);
-    return true;
-  } catch (const std::system_error& refused) {
-    const std::string reason = refused.code().message();
-    err = "The session state lock was refused: " + reason;
-    LogError(zq_utf8string("the session state lock was refused in ") + member + ": " + reason);
-    return false;
-  }
+  const std::error_code refused = HoldLock(view, held);
+  if (!refused) return true;
+  const std::string reason = refused.message();
+  err = "The session state lock was refused: " + reason;
+  LogError(zq_utf8string("the session state lock was refused in ") + member + ": " + reason);
+  return false;
 }
 
 }  // namespace

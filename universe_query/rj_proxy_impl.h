@@ -12,6 +12,7 @@
 #include "lqtools/log.h"
 #include "mevrin/izq_ptr.h"
 #include "rjlib/rj_interfaces.h"
+#include "session/held_lock.h"
 #include "tessaran/itrwlock.h"
 #include "tessaran/nxsession.h"
 #include "vskcl/vsk_context.h"
@@ -56,14 +57,11 @@ class RJProxyImpl {
   // the member with 1, logged under `caption` and told in err: the host
   // expects a result from these members, not an exception.
   bool holdLock(std::optional<ScopedSyncLock>& held, zq_utf8string& err, const char* caption) {
-    try {
-      held.emplace(proxyLock.getWriteLock());
-      return true;
-    } catch (const std::system_error& refused) {
-      err = "RJProxy lock was refused: " + refused.code().message();
-      PXLogError(16, caption, "%s", err.c_str());
-      return false;
-    }
+    const std::error_code refused = HoldLock(proxyLock.getWriteLock(), held);
+    if (!refused) return true;
+    err = "RJProxy lock was refused: " + refused.message();
+    PXLogError(16, caption, "%s", err.c_str());
+    return false;
   }
 
   // Message `number` of the catalogue in the proxy's locale, "%1" filled
