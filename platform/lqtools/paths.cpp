@@ -102,6 +102,13 @@ bool refuse(const char* caption, const char* reason, const std::string& path) {
   return false;
 }
 
+// As refuse, naming the cause that errno `cause` gives.
+bool fail(const char* caption, const char* reason, const std::string& path, int cause) {
+  PXLogError(lqtools::kLogLevelStandard, caption, "%s: %s: %s", reason, path.c_str(),
+             std::error_code(cause, std::generic_category()).message().c_str());
+  return false;
+}
+
 }  // namespace
 
 bool GetBinDir(zq_utf8string& dir) {
@@ -164,17 +171,19 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
   // over it only once it is written whole and flushed: a full disk or a size
   // limit leaves the old content as it was. The file keeps its mode, owner,
   // group and other links, and one the process may not write is refused.
-  switch (QUASTEL_NS::ReplaceFileIn(dir.get(), name, bytes, length)) {
+  const QUASTEL_NS::FileReplacement written = QUASTEL_NS::ReplaceFileIn(dir.get(), name, bytes, length);
+  const int cause = errno;
+  switch (written) {
     case QUASTEL_NS::FileReplacement::Replaced:
       return true;
     case QUASTEL_NS::FileReplacement::Refused:
       return refuse(kCaption, "may not write", target);
     case QUASTEL_NS::FileReplacement::NotCreated:
-      return refuse(kCaption, "cannot create", target);
+      return fail(kCaption, "cannot create", target, cause);
     case QUASTEL_NS::FileReplacement::NotWritten:
       break;
   }
-  return refuse(kCaption, "cannot write", target);
+  return fail(kCaption, "cannot write", target, cause);
 }
 
 bool lqtools::WriteAll(int fd, const unsigned char* bytes, std::size_t length) {

@@ -28,17 +28,22 @@ class SFile {
 
 // SFile::writeAll for a file system name (UTF-8 or not, as it stands). A
 // regular file is written as ReplaceFileIn writes it. A symbolic link is
-// written through, as open() writes through it: the file it names is replaced,
-// or made when missing, and the link stays. What is not a regular file (a
-// device, a pipe) cannot be replaced and is written as it stands.
+// written through, as open() writes through it: the file it names is
+// replaced, or made when missing, and the link stays. A link is followed only
+// where the kernel's link protection would follow it, whatever this machine
+// sets: outside a sticky folder that anyone may write, or when it is the
+// process's own link or its folder's owner's; another's is refused, and
+// nothing is made or changed. What is not a regular file (a device, a pipe)
+// cannot be replaced and is written as it stands.
 bool WriteWholeFile(std::string path, const void* bytes, std::size_t length);
 
-// How ReplaceFileIn ended.
+// How ReplaceFileIn ended. On failure errno tells why.
 enum class FileReplacement {
   Replaced,    // the file holds the new content
-  Refused,     // the process may not write what stands there, or it is no regular file
+  Refused,     // the process may not write what stands there (EACCES, EPERM, EROFS,
+               // or ETXTBSY where a rename cannot replace it), or it is no regular file
   NotCreated,  // a missing file could not be made
-  NotWritten,  // the write failed
+  NotWritten,  // the write failed (a full disk, no descriptor left, the file size limit, ...)
 };
 
 // Writes `length` bytes as the whole content of the regular file `name` in
@@ -47,16 +52,23 @@ enum class FileReplacement {
 // place would keep:
 // - A file the process may not write (as open() for writing judges it) is
 //   refused and left as it was.
+// - Content longer than the process's file size limit fails (EFBIG) before
+//   a byte is written.
 // - The bytes go to a temporary file beside it, made 0600 and given the old
 //   file's owner, group, extended attributes (access lists among them) and
 //   mode before a byte is written (a new file gets 0666 narrowed by the
 //   umask, as open() gives it), flushed and renamed over the old file. Until
 //   then the old file is whole; on failure the temporary file is removed.
+//   A running program's file, which the kernel lets nobody write in place,
+//   is replaced so when it has one link, and refused otherwise.
 // - Where a rename cannot keep the file as it was (it has other hard links,
 //   its owner, group or an extended attribute cannot be given to a new file,
 //   or the folder refuses a new file beside it), the file is written in
-//   place: its new length is reserved first, so that a full disk fails before
-//   an old byte changes, and it is shortened at the end.
+//   place: its new length is reserved first, the old bytes that the new ones
+//   overwrite are kept and written back when a write fails part way, and it
+//   is shortened at the end. A file whose old content could not be put back
+//   is reported (through the tracer, whatever its level) as possibly
+//   damaged.
 FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
 
 // Writes every byte to the open descriptor, going on after interruptions;

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <utility>
 
 #include "quastelw/namespace.h"
@@ -17,6 +19,7 @@ class FileDescriptor {
   explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
       reset();
@@ -33,8 +36,13 @@ class FileDescriptor {
   }
 
  private:
+  // Keeps errno: it still tells the caller why the work on the file failed.
   void reset() noexcept {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+      const int cause = errno;
+      ::close(fd_);
+      errno = cause;
+    }
     fd_ = -1;
   }
   int fd_;

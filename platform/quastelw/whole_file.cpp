@@ -2,21 +2,22 @@
 // the old only once it is written whole, and the file keeps what writing it in
 // place kept: its mode, owner, group, extended attributes and other links,
 // the refusal of a file the process may not write, and a symbolic link
-// written through.
+// written through where the kernel would follow it.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
-#include <vector>
 
+#include "quastelw/extended_attributes.h"
 #include "quastelw/file.h"
 #include "quastelw/file_descriptor.h"
+#include "quastelw/in_place_write.h"
+#include "quastelw/whole_file_io.h"
 
 namespace QUASTEL_NS {
 namespace {
@@ -24,14 +25,39 @@ namespace {
 // As many links as the kernel follows in one path before it answers ELOOP.
 constexpr int kMaxLinksFollowed = 40;
 
+// The folder part of a path ("." for a bare name, "/" at the root).
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether the process may follow the symbolic link `link` (as lstat
+// describes it) that stands in `folder`, by the rule of the kernel's link
+// protection, applied whatever this machine sets: a link in a sticky folder
+// that anyone may write (a shared temporary folder) is followed only when it
+// is the process's own or its folder's owner's, so that another user cannot
+// plant a link there that sends the write elsewhere. The rule is applied
+// here because the link is read and followed by this code, never by open().
+bool mayFollowLinkIn(const std::string& folder, const struct stat& link) {
+  if (link.st_uid == ::geteuid()) return true;
+  struct stat in {};
+  if (::stat(folder.c_str(), &in) != 0) return false;
+  if ((in.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  if (link.st_uid == in.st_uid) return true;
+  errno = EACCES;
+  return false;
+}
+
 // Follows the symbolic links that end `path` as open() does, leaving in
 // `path` what finally stands there or the missing name that a dangling link
-// names. False when a link cannot be read or the links loop.
+// names. False when a link may not be followed (mayFollowLinkIn), cannot be
+// read, or the links loop.
 bool followFinalLinks(std::string& path) {
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
     if (!S_ISLNK(info.st_mode)) return true;
+    if (!mayFollowLinkIn(folderOf(path), info)) return false;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
@@ -45,79 +71,27 @@ bool followFinalLinks(std::string& path) {
   return false;
 }
 
+// A refusal of a folder to take a new file or a rename.
 bool isWriteRefusal(int error) { return error == EACCES || error == EPERM; }
 
-// Writes every byte at `offset` onwards, going on after interruptions.
-bool writeEveryByteAt(int fd, const unsigned char* bytes, std::size_t length, off_t offset) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pwrite(fd, bytes + done, length - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+// How a failure to reach or open the file ends: a refusal when the system
+// says the process may not (EACCES, EPERM, EROFS), otherwise a failed write
+// (no descriptor left, no memory, an I/O error), with errno kept so that the
+// caller can name the cause.
+FileReplacement failureOf(int error) {
+  errno = error;
+  return isWriteRefusal(error) || error == EROFS ? FileReplacement::Refused : FileReplacement::NotWritten;
 }
 
-// The names (each ending in NUL) or the value of one extended attribute of
-// an open file: `read` is flistxattr or fgetxattr with its first arguments
-// bound. A file system without extended attributes has none. False when they
-// cannot be read.
-template <class Read>
-bool readAttributeBytes(Read read, std::string& bytes) {
-  for (;;) {
-    const ssize_t size = read(nullptr, 0);
-    if (size < 0) {
-      bytes.clear();
-      return errno == ENOTSUP;
-    }
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    const ssize_t n = read(&bytes[0], bytes.size());
-    if (n >= 0) {
-      bytes.resize(static_cast<std::size_t>(n));
-      return true;
-    }
-    if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
-  }
-}
-
-std::vector<std::string> attributeNames(const std::string& list) {
-  std::vector<std::string> names;
-  for (std::size_t start = 0; start < list.size();) {
-    const std::size_t end = list.find('\0', start);
-    names.push_back(list.substr(start, end - start));
-    start = end == std::string::npos ? list.size() : end + 1;
-  }
-  return names;
-}
-
-// Gives the file `to` the extended attributes of `from` (access lists,
-// security labels, users' own) and no others; false when one of them cannot
-// be read or given.
-bool copyExtendedAttributes(int from, int to) {
-  std::string fromList, toList;
-  if (!readAttributeBytes([from](char* out, std::size_t size) { return ::flistxattr(from, out, size); },
-                          fromList) ||
-      !readAttributeBytes([to](char* out, std::size_t size) { return ::flistxattr(to, out, size); },
-                          toList)) {
+// Whether `length` bytes pass the process's file size limit (errno EFBIG):
+// such a write fails before a byte is written, not part way with SIGXFSZ.
+bool passesFileSizeLimit(std::size_t length) {
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      length <= limit.rlim_cur) {
     return false;
   }
-  const std::vector<std::string> kept = attributeNames(fromList);
-  for (const std::string& name : attributeNames(toList)) {
-    if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(to, name.c_str()) != 0) {
-      return false;
-    }
-  }
-  for (const std::string& name : kept) {
-    std::string value;
-    const auto read = [from, &name](char* out, std::size_t size) {
-      return ::fgetxattr(from, name.c_str(), out, size);
-    };
-    if (!readAttributeBytes(read, value) ||
-        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
-      return false;
-    }
-  }
+  errno = EFBIG;
   return true;
 }
 
@@ -128,7 +102,10 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
+    // errno still tells the caller why the write failed.
+    const int cause = errno;
     if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    errno = cause;
   }
 
   // Creates it exclusively with `mode` (which the umask narrows); errno tells
@@ -155,7 +132,7 @@ class TemporaryFile {
   // Writes the content, flushes and closes it (a failing close can mean
   // written data was lost).
   bool fill(const void* bytes, std::size_t length) {
-    const bool written = WriteEveryByte(file_.get(), bytes, length) && ::fsync(file_.get()) == 0;
+    const bool written = detail::WriteEveryByteAt(file_.get(), bytes, length, 0) && ::fsync(file_.get()) == 0;
     return file_.close() && written;
   }
 
@@ -198,7 +175,7 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, int file
     if (::fchown(temporary.fd(), owner, group) != 0) return RenameOutcome::CannotKeepTheFile;
   }
   // Access lists before the mode, which then sets their mask as it was.
-  if (!copyExtendedAttributes(file, temporary.fd()) || ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
+  if (!detail::CopyExtendedAttributes(file, temporary.fd()) || ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
     return RenameOutcome::CannotKeepTheFile;
   }
   if (!temporary.fill(bytes, length)) return RenameOutcome::Failed;
@@ -207,39 +184,9 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, int file
   return isWriteRefusal(errno) ? RenameOutcome::CannotKeepTheFile : RenameOutcome::Failed;
 }
 
-// Writes the open regular file in place. The new length is reserved before
-// an old byte is overwritten, so that a full disk fails while the old content
-// is whole; the file is shortened at the end. Where the file system cannot
-// reserve (fallocate answers EOPNOTSUPP, e.g. on some network mounts) the
-// bytes beyond the old end are written first, which takes the new space
-// before an old byte changes; only a hole in a sparse old file can then still
-// meet a full disk part way. Refusing the write there instead would refuse
-// files that writing in place always wrote.
-FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const void* bytes,
-                             std::size_t length) {
-  const auto* const content = static_cast<const unsigned char*>(bytes);
-  const off_t newSize = static_cast<off_t>(length);
-  if (newSize < 0) return FileReplacement::NotWritten;
-  const auto giveBackTheNewSpace = [&] { return ::ftruncate(file.get(), oldSize); };
-  if (length != 0) {
-    int reserved;
-    do {
-      reserved = ::fallocate(file.get(), 0, 0, newSize);
-    } while (reserved != 0 && errno == EINTR);
-    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-      giveBackTheNewSpace();  // a failed reservation may have grown the file part way
-      return FileReplacement::NotWritten;
-    }
-  }
-  const std::size_t overwritten = std::min(length, static_cast<std::size_t>(oldSize));
-  if (!writeEveryByteAt(file.get(), content + overwritten, length - overwritten,
-                        static_cast<off_t>(overwritten))) {
-    giveBackTheNewSpace();
-    return FileReplacement::NotWritten;
-  }
-  const bool written = writeEveryByteAt(file.get(), content, overwritten, 0) &&
-                       ::ftruncate(file.get(), newSize) == 0 && ::fsync(file.get()) == 0;
-  return file.close() && written ? FileReplacement::Replaced : FileReplacement::NotWritten;
+// How a rename that was tried and could keep the file ended.
+FileReplacement replacementBy(RenameOutcome renamed) {
+  return renamed == RenameOutcome::Renamed ? FileReplacement::Replaced : FileReplacement::NotWritten;
 }
 
 // A new file: its temporary asks for 0666 as open(O_CREAT) does, so the umask
@@ -247,68 +194,114 @@ FileReplacement writeInPlace(detail::FileDescriptor& file, off_t oldSize, const 
 // made, before a byte is written.
 FileReplacement createWithContent(int folder, const std::string& name, const void* bytes,
                                   std::size_t length) {
+  if (passesFileSizeLimit(length)) return FileReplacement::NotWritten;
   TemporaryFile temporary(folder);
   if (!temporary.create(0666)) return FileReplacement::NotCreated;
   if (!temporary.fill(bytes, length) || !temporary.renameOver(name)) return FileReplacement::NotWritten;
   return FileReplacement::Replaced;
 }
 
+// The file to replace, open for writing, and for reading too when the
+// process may read it.
+struct OpenTarget {
+  detail::FileDescriptor file;
+  bool readable = false;
+};
+
+OpenTarget openTarget(int folder, const std::string& name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  OpenTarget target;
+  target.file = detail::FileDescriptor(::openat(folder, name.c_str(), O_RDWR | kFlags));
+  target.readable = target.file.get() >= 0;
+  if (!target.readable && isWriteRefusal(errno)) {
+    // Perhaps only reading is refused: opening for writing alone judges.
+    target.file = detail::FileDescriptor(::openat(folder, name.c_str(), O_WRONLY | kFlags));
+  }
+  return target;
+}
+
+// A running program's file, which the kernel refuses to let anyone write in
+// place (ETXTBSY) once it has found that the process may write it. With one
+// link it is replaced by a rename, which leaves the running program its old
+// file; with other links it cannot be replaced without parting it from them,
+// and is refused. Its extended attributes are read through a descriptor open
+// for reading.
+FileReplacement replaceRunningProgram(int folder, const std::string& name, const void* bytes,
+                                      std::size_t length) {
+  detail::FileDescriptor file(
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat old {};
+  if (file.get() < 0) return failureOf(errno);
+  if (::fstat(file.get(), &old) != 0) return FileReplacement::NotWritten;
+  if (!S_ISREG(old.st_mode)) return FileReplacement::Refused;
+  if (old.st_nlink == 1) {
+    if (passesFileSizeLimit(length)) return FileReplacement::NotWritten;
+    const RenameOutcome renamed = renameNewContentOver(folder, name, file.get(), old, bytes, length);
+    if (renamed != RenameOutcome::CannotKeepTheFile) return replacementBy(renamed);
+  }
+  errno = ETXTBSY;
+  return FileReplacement::Refused;
+}
+
 }  // namespace
 
 bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
   if (native.empty() || native.find('\0') != std::string::npos) return false;
+  // Written through a symbolic link as open() writes through it, where the
+  // kernel's link protection would let it: the file it names is replaced,
+  // or made when missing, and the link stays.
+  if (!followFinalLinks(native)) return false;
   struct stat old {};
-  if (::stat(native.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+  if (::lstat(native.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
     // A device or a pipe is no file to replace; a folder fails to open.
-    detail::FileDescriptor file(::open(native.c_str(), O_WRONLY | O_CLOEXEC));
+    detail::FileDescriptor file(::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     return file.get() >= 0 && WriteEveryByte(file.get(), bytes, length) && file.close();
   }
-  // Written through a symbolic link as open() writes through it: the file it
-  // names is replaced, or made when missing, and the link stays.
-  if (!followFinalLinks(native)) return false;
   const std::size_t slash = native.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : native.substr(0, slash);
   const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return false;
-  detail::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  detail::FileDescriptor dir(::open(folderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return dir.get() >= 0 && ReplaceFileIn(dir.get(), name, bytes, length) == FileReplacement::Replaced;
 }
 
 FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
   struct stat old {};
   if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? createWithContent(folder, name, bytes, length) : FileReplacement::Refused;
+    return errno == ENOENT ? createWithContent(folder, name, bytes, length) : failureOf(errno);
   }
   if (!S_ISREG(old.st_mode)) return FileReplacement::Refused;
   // The file is written only when the process may write it, judged as
   // open() judges it (mode bits, access lists, a read-only mount, the
-  // privileges of root): opened for writing, without truncating it.
-  // O_NONBLOCK keeps a pipe put there meanwhile from holding the open.
-  detail::FileDescriptor target(
-      ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (target.get() < 0 || ::fstat(target.get(), &old) != 0 || !S_ISREG(old.st_mode)) {
-    return FileReplacement::Refused;
+  // privileges of root): opened for writing, without truncating it, and
+  // for reading too where the process may read it, so that a write in place
+  // can keep the bytes it overwrites. O_NONBLOCK keeps a pipe put there
+  // meanwhile from holding the open.
+  OpenTarget target = openTarget(folder, name);
+  if (target.file.get() < 0) {
+    const int error = errno;
+    if (error == ETXTBSY) return replaceRunningProgram(folder, name, bytes, length);
+    // A link, pipe or folder put there meanwhile (ELOOP, ENXIO, EISDIR) is
+    // no regular file.
+    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(old.st_mode)) {
+      return FileReplacement::Refused;
+    }
+    return failureOf(error);
   }
-  const int flags = ::fcntl(target.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(target.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::fstat(target.file.get(), &old) != 0) return FileReplacement::NotWritten;
+  if (!S_ISREG(old.st_mode)) return FileReplacement::Refused;
+  const int flags = ::fcntl(target.file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(target.file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return FileReplacement::NotWritten;
   }
+  if (passesFileSizeLimit(length)) return FileReplacement::NotWritten;
   // A rename would part the file from its other links, and it replaces the
   // file only when it can keep the owner, group and extended attributes;
   // otherwise the file is written where it is.
   if (old.st_nlink == 1) {
-    switch (renameNewContentOver(folder, name, target.get(), old, bytes, length)) {
-      case RenameOutcome::Renamed:
-        return FileReplacement::Replaced;
-      case RenameOutcome::Failed:
-        return FileReplacement::NotWritten;
-      case RenameOutcome::CannotKeepTheFile:
-        break;
-    }
+    const RenameOutcome renamed = renameNewContentOver(folder, name, target.file.get(), old, bytes, length);
+    if (renamed != RenameOutcome::CannotKeepTheFile) return replacementBy(renamed);
   }
-  return writeInPlace(target, old.st_size, bytes, length);
+  return detail::WriteInPlace({target.file, target.readable, old.st_size, folder, name}, bytes, length);
 }
 
 bool WriteEveryByte(int fd, const void* bytes, std::size_t length) {

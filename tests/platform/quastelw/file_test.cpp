@@ -1,4 +1,5 @@
 #include "quastelw/file.h"
+#include "quastelw/whole_file_test_hooks.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -193,69 +194,36 @@ gid_t WriterGroup(Writer w) {
 uid_t OtherUser(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 gid_t OtherGroup(Writer w) { return WriterUser(w) == 0 ? kUnprivilegedId : 0; }
 
-// The permission bits of the files in the case's folder that the child had
-// open for writing when its size limit stopped a write: the file holding the
-// new bytes as they landed. Files it inherited elsewhere do not count.
-volatile sig_atomic_t g_modesWhenTheLimitStruck = -1;
+// A disk that fills at byte g_fullAt of whatever file is written (0: never),
+// through the whole-file writes' seam: the write that reaches it fails with
+// ENOSPC, as on a full disk, after the bytes before it. The mode of the file
+// the new bytes were landing in when it filled is recorded.
+off_t g_fullAt = 0;
+int g_modeWhenTheDiskFilled = -1;
 
-// ThreadSanitizer runs a signal's handler only at its next intercepted call,
-// by which time a write in place has closed its file: there the handler
-// cannot see the file as the bytes land.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kHandlersRunAsTheSignalArrives = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kHandlersRunAsTheSignalArrives = false;
-#else
-constexpr bool kHandlersRunAsTheSignalArrives = true;
-#endif
-#else
-constexpr bool kHandlersRunAsTheSignalArrives = true;
-#endif
-char g_folderWritten[PATH_MAX + 1];  // real path, ending in '/'
-
-void RecordModesOfFilesBeingWritten(int) {
-  const int interruptedErrno = errno;  // the failing write's caller reads it after the handler
-  int modes = 0;
-  for (int fd = 3; fd < 1024; ++fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) continue;
-    // Formatted by hand: no printf in a signal handler.
-    char procPath[sizeof "/proc/self/fd/" + 4] = "/proc/self/fd/";
-    int digits = 0;
-    for (int rest = fd; rest != 0; rest /= 10) ++digits;
-    for (int i = digits - 1, rest = fd; i >= 0; --i, rest /= 10) procPath[14 + i] = char('0' + rest % 10);
-    char path[PATH_MAX + 1] = {};
-    const ssize_t n = readlink(procPath, path, PATH_MAX);
+ssize_t WriteToADiskThatFills(int fd, const void* bytes, std::size_t count, off_t offset) {
+  if (g_fullAt != 0 && offset + static_cast<off_t>(count) > g_fullAt) {
     struct stat info {};
-    if (n > 0 && strncmp(path, g_folderWritten, strlen(g_folderWritten)) == 0 && fstat(fd, &info) == 0 &&
-        S_ISREG(info.st_mode)) {
-      modes |= static_cast<int>(info.st_mode & 07777);
+    if (fstat(fd, &info) == 0) g_modeWhenTheDiskFilled = static_cast<int>(info.st_mode & 07777);
+    if (offset >= g_fullAt) {
+      errno = ENOSPC;
+      return -1;
     }
+    count = static_cast<std::size_t>(g_fullAt - offset);
   }
-  g_modesWhenTheLimitStruck = modes;
-  errno = interruptedErrno;
+  return pwrite(fd, bytes, count, offset);
 }
 
 struct ChildOutcome {
   bool ran = false;      // false: the child could not reach the folder as its user
   bool written = false;  // what the write answered
-  int modesWhenTheLimitStruck = -1;
+  int modeWhenTheDiskFilled = -1;
 };
 
-// Runs `write` in a child process as `writer`, under the file size limit
-// `limit` (none when 0) so that a write fails part way as on a full disk,
-// with umask 022.
-ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit,
+// Runs `write` in a child process as `writer`, with umask 022, on a disk
+// that fills at byte `fullAt` of the file written (never when 0).
+ChildOutcome WriteInChild(Writer writer, const std::string& folder, off_t fullAt,
                           const std::function<bool()>& write) {
-  char* real = realpath(folder.c_str(), nullptr);
-  if (real == nullptr || strlen(real) + 1 >= sizeof g_folderWritten) {
-    free(real);
-    ADD_FAILURE() << "no real path for " << folder;
-    return {};
-  }
-  snprintf(g_folderWritten, sizeof g_folderWritten, "%s/", real);
-  free(real);
   int channel[2];
   if (pipe(channel) != 0) return {};
   const pid_t child = fork();
@@ -269,13 +237,10 @@ ChildOutcome WriteInChild(Writer writer, const std::string& folder, rlim_t limit
     ChildOutcome outcome;
     outcome.ran = access(folder.c_str(), X_OK) == 0;
     if (outcome.ran) {
-      struct sigaction onLimit {};
-      onLimit.sa_handler = RecordModesOfFilesBeingWritten;  // the write then fails with EFBIG
-      sigaction(SIGXFSZ, &onLimit, nullptr);
-      const rlimit cap{limit, limit};
-      if (limit != 0 && setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+      g_fullAt = fullAt;
+      quastelw_test::SetPositionedWrite(&WriteToADiskThatFills);
       outcome.written = write();
-      outcome.modesWhenTheLimitStruck = g_modesWhenTheLimitStruck;
+      outcome.modeWhenTheDiskFilled = g_modeWhenTheDiskFilled;
     }
     const bool sent = ::write(channel[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
     _exit(sent ? 0 : 2);
@@ -336,12 +301,12 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     mode_t mode;         // of the "target" file standing there; kNoFile: none
     Owner owner;         // of that file, with that user's group
     unsigned extras;     // Extra flags
-    rlim_t limit;        // a file size limit standing for a full disk (0: none)
+    off_t fullAt;        // the disk fills at this byte of the file written (0: never)
     std::size_t length;  // of the new content
     bool written;        // the write succeeds
   };
   constexpr mode_t kNoFile = 0;
-  constexpr rlim_t kFull = 1024;
+  constexpr off_t kFull = 1024;
   // The old content is 11 bytes; a sparse file's is 11 bytes and a hole up to 64 KiB, so that new
   // content of kSparse bytes fills part of the hole.
   constexpr std::size_t kShort = 3, kLong = 4096, kSparse = 16384;
@@ -440,7 +405,7 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
     const std::string content(c.length, 'n');
     const std::string written = danglingLink ? folder + "/link" : target;
     const ChildOutcome outcome =
-        WriteInChild(c.writer, folder, c.limit, [&] { return q::SFile::writeAll(wide(written), content); });
+        WriteInChild(c.writer, folder, c.fullAt, [&] { return q::SFile::writeAll(wide(written), content); });
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);  // so that it can be removed
     if (!outcome.ran) {
       skipped.push_back(std::string(c.name) + ": the unprivileged user cannot reach " + folder);
@@ -480,8 +445,8 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       EXPECT_EQ(getxattr(target.c_str(), "user.kept", value, sizeof value), 3);
       EXPECT_STREQ(value, "yes");
     }
-    if (c.limit != 0 && kHandlersRunAsTheSignalArrives) {
-      EXPECT_EQ(outcome.modesWhenTheLimitStruck, static_cast<int>(mode))
+    if (c.fullAt != 0) {
+      EXPECT_EQ(outcome.modeWhenTheDiskFilled, static_cast<int>(mode))
           << "the new bytes are never readable by more users than the file's";
     }
   }

@@ -1,0 +1,51 @@
+#include "quastelw/extended_attributes.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace QUASTEL_NS {
+namespace detail {
+namespace {
+
+std::vector<std::string> attributeNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < list.size();) {
+    const std::size_t end = list.find('\0', start);
+    names.push_back(list.substr(start, end - start));
+    start = end == std::string::npos ? list.size() : end + 1;
+  }
+  return names;
+}
+
+bool readNames(int fd, std::string& list) {
+  return ReadAttributeBytes([fd](char* out, std::size_t size) { return ::flistxattr(fd, out, size); }, list);
+}
+
+}  // namespace
+
+bool CopyExtendedAttributes(int from, int to) {
+  std::string fromList, toList;
+  if (!readNames(from, fromList) || !readNames(to, toList)) return false;
+  const std::vector<std::string> kept = attributeNames(fromList);
+  for (const std::string& name : attributeNames(toList)) {
+    if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(to, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : kept) {
+    std::string value;
+    const auto read = [from, &name](char* out, std::size_t size) {
+      return ::fgetxattr(from, name.c_str(), out, size);
+    };
+    if (!ReadAttributeBytes(read, value) ||
+        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace detail
+}  // namespace QUASTEL_NS
