@@ -137,6 +137,30 @@ TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(after.st_mode & 0777, 0640u);
 }
 
+// A write that fails for another reason than a refusal names its cause, here
+// content longer than the process's file size limit, which fails before a
+// byte is written.
+TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
+  const std::string path = server_ + "/settings.xml";
+  std::ofstream(path) << "<old/>";
+  const std::string large(64 * 1024, 'n');
+  const pid_t child = fork();
+  if (child == 0) {
+    lqtools::test::LogCapture capture;
+    const rlimit cap{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
+    if (WriteFile(path, large.data(), large.size())) _exit(3);
+    for (const lqtools::LogRecord& record : capture.records()) {
+      if (record.text == "cannot write: " + path + ": File too large") _exit(0);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(readAll(path), "<old/>");
+}
+
 // WriteFile writes as every whole-file write does (the cases are in
 // FileTest.AWholeFileWriteKeepsWhatWritingInPlaceKept): here, that a file
 // keeps its other hard link and, where the tests run as root, its owner.

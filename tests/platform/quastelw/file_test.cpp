@@ -1,4 +1,6 @@
+#include "quastelw/extended_attributes.h"
 #include "quastelw/file.h"
+#include "quastelw/tracer.h"
 #include "quastelw/whole_file_test_hooks.h"
 
 #include <fcntl.h>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -457,6 +460,233 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
   }
 }
 
+// A write in place that the seam fails: the overwrite of the old bytes
+// (the write at offset 0) writes half of what it was given and its next
+// write fails (EIO); with g_putBackFails every write after that fails too,
+// so the old bytes cannot be written back.
+bool g_overwriteFailed = false;
+bool g_putBackFails = false;
+
+ssize_t OverwriteThatFailsPartWay(int fd, const void* bytes, std::size_t count, off_t offset) {
+  static bool halfWritten = false;
+  if (!halfWritten && !g_overwriteFailed && offset == 0 && count > 1) {
+    halfWritten = true;
+    return pwrite(fd, bytes, count / 2, offset);
+  }
+  if (halfWritten) {
+    halfWritten = false;
+    g_overwriteFailed = true;
+    errno = EIO;
+    return -1;
+  }
+  if (g_overwriteFailed && g_putBackFails) {
+    errno = EIO;
+    return -1;
+  }
+  return pwrite(fd, bytes, count, offset);
+}
+
+// Restores pwrite when the case ends.
+struct PositionedWriteAtEnd {
+  ~PositionedWriteAtEnd() { quastelw_test::SetPositionedWrite(nullptr); }
+};
+
+// A file with two links is written in place. A write that fails part way,
+// past the process's file size limit or through the seam after the
+// reservation succeeded, leaves the old content whole in both links; the
+// size limit fails before a byte is written.
+TEST_F(FileTest, AFailedWriteInPlaceLeavesTheOldContentWhole) {
+  enum class Failure { SizeLimit, OverwriteFails, PutBackFailsToo };
+  struct Case {
+    const char* name;
+    Failure failure;
+    std::size_t oldLength, newLength;
+  };
+  const Case cases[] = {
+      {"size limit, shorter", Failure::SizeLimit, 8192, 4096},
+      {"size limit, shorter, both past the limit", Failure::SizeLimit, 2048, 1500},
+      {"size limit, as long", Failure::SizeLimit, 8192, 8192},
+      {"overwrite fails, shorter", Failure::OverwriteFails, 8192, 4096},
+      {"overwrite fails, longer", Failure::OverwriteFails, 2048, 4096},
+      {"overwrite fails, as long", Failure::OverwriteFails, 8192, 8192},
+      {"overwrite and putting back fail", Failure::PutBackFailsToo, 8192, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = root + "/" + c.name;
+    const std::string second = file + ".second";
+    std::string old(c.oldLength, 'o');
+    for (std::size_t i = 0; i < old.size(); i += 7) old[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(q::SFile::writeAll(wide(file), old));
+    ASSERT_EQ(link(file.c_str(), second.c_str()), 0);
+    const std::string content(c.newLength, 'n');
+
+    std::vector<std::string> traced;
+    bool written = true;
+    if (c.failure == Failure::SizeLimit) {
+      written = UnderSizeLimit(1024, [&] { return q::SFile::writeAll(wide(file), content); }) != 1;
+    } else {
+      PositionedWriteAtEnd restore;
+      g_overwriteFailed = false;
+      g_putBackFails = c.failure == Failure::PutBackFailsToo;
+      quastelw_test::SetPositionedWrite(&OverwriteThatFailsPartWay);
+      const q::STraceSink previous =
+          q::SetTraceSink([&traced](const q::STraceRecord& record) { traced.push_back(record.text); });
+      written = q::SFile::writeAll(wide(file), content);
+      q::SetTraceSink(previous);
+      EXPECT_TRUE(g_overwriteFailed) << "the seam failed the overwrite";
+    }
+    EXPECT_FALSE(written);
+    struct stat one {}, other {};
+    ASSERT_EQ(stat(file.c_str(), &one), 0);
+    ASSERT_EQ(stat(second.c_str(), &other), 0);
+    EXPECT_EQ(one.st_ino, other.st_ino);
+    EXPECT_EQ(one.st_nlink, 2u);
+    std::string read;
+    ASSERT_TRUE(q::SFile::readAll(wide(second), read));
+    if (c.failure == Failure::PutBackFailsToo) {
+      // Nothing can put it back: the file is named as possibly damaged.
+      ASSERT_EQ(traced.size(), 1u);
+      EXPECT_NE(traced[0].find("possibly damaged: "), std::string::npos) << traced[0];
+      EXPECT_NE(traced[0].find(file), std::string::npos) << traced[0];
+      continue;
+    }
+    EXPECT_TRUE(traced.empty());
+    EXPECT_EQ(read.size(), old.size());
+    EXPECT_TRUE(read == old) << "the old content is whole";
+  }
+}
+
+// A link in a sticky folder that anyone may write is followed only where the
+// kernel's link protection would follow it, whatever this machine sets: the
+// writer's own link, or the folder owner's. One that another user planted is
+// refused: nothing is made or changed.
+TEST_F(FileTest, ALinkIsFollowedOnlyWhereTheKernelsLinkProtectionWouldFollowIt) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "making another user's link needs root";
+  const std::string closed = root + "/closed";  // the writer's own, no one else's
+  ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+  const std::string existing = closed + "/existing";
+  ASSERT_TRUE(q::SFile::writeAll(wide(existing), "root's own"));
+  struct Case {
+    const char* name;
+    uid_t folderOwner;  // of the sticky 1777 folder holding the link
+    uid_t linkOwner;
+    std::string target;
+    bool written;
+  };
+  const uid_t self = geteuid();
+  const Case cases[] = {
+      {"another user's link to a file that user may not make", self, kUnprivilegedId, closed + "/planted", false},
+      {"another user's link to an existing file", self, kUnprivilegedId, existing, false},
+      {"the writer's own dangling link", self, self, closed + "/made", true},
+      {"the writer's own link to an existing file", self, self, existing, true},
+      {"the folder owner's link in its own folder", kUnprivilegedId, kUnprivilegedId, closed + "/owners", true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shared = root + "/shared" + std::to_string(++number);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string link = shared + "/report";
+    ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    std::string before;
+    const bool existed = q::SFile::readAll(wide(c.target), before);
+
+    EXPECT_EQ(q::SFile::writeAll(wide(link), "written"), c.written);
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays";
+    std::string after;
+    const bool exists = q::SFile::readAll(wide(c.target), after);
+    if (c.written) {
+      EXPECT_TRUE(exists);
+      EXPECT_EQ(after, "written");
+      ASSERT_TRUE(q::SFile::writeAll(wide(existing), "root's own"));
+    } else {
+      EXPECT_EQ(exists, existed) << "nothing is made";
+      EXPECT_EQ(after, before) << "nothing is changed";
+    }
+  }
+}
+
+// Only a refusal of the system (EACCES, EPERM, EROFS) is a refusal: another
+// failure to open the file is a failed write that keeps its errno. A running
+// program's file, which only writing in place may not touch, is replaced by
+// a rename when it has one link.
+TEST_F(FileTest, OnlyAPermissionRefusalIsARefusal) {
+  const std::string file = root + "/target";
+  ASSERT_TRUE(q::SFile::writeAll(wide(file), "old content"));
+  {
+    SCOPED_TRACE("no descriptor left");
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int next = dup(0);  // the lowest free number: the next open would take it
+      if (folder < 0 || next < 0) _exit(2);
+      close(next);
+      const rlimit cap{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+      if (setrlimit(RLIMIT_NOFILE, &cap) != 0) _exit(2);
+      const int answer[2] = {static_cast<int>(q::ReplaceFileIn(folder, "target", "new", 3)), errno};
+      _exit(write(channel[1], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer) ? 0 : 2);
+    }
+    close(channel[1]);
+    int answer[2] = {-1, 0};
+    const bool received = read(channel[0], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(answer[0], static_cast<int>(q::FileReplacement::NotWritten));
+    EXPECT_EQ(answer[1], EMFILE);
+    std::string read;
+    ASSERT_TRUE(q::SFile::readAll(wide(file), read));
+    EXPECT_EQ(read, "old content");
+  }
+
+  // A copy of a system program, running: the kernel lets nobody write it.
+  const std::string program = root + "/program";
+  std::filesystem::copy_file("/bin/sleep", program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::string argument = "30";
+  char* const argv[] = {const_cast<char*>(program.c_str()), &argument[0], nullptr};
+  pid_t running = -1;
+  if (posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    GTEST_SKIP() << "cannot run a program from " << root;
+  }
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reap{running};
+  const int probe = open(program.c_str(), O_WRONLY | O_CLOEXEC);
+  const int probeError = errno;
+  if (probe >= 0) close(probe);
+  if (probe >= 0 || probeError != ETXTBSY) GTEST_SKIP() << "this kernel lets a running program's file be written";
+  const int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const std::string linked = root + "/linked";
+  ASSERT_EQ(link(program.c_str(), linked.c_str()), 0);
+  EXPECT_EQ(q::ReplaceFileIn(folder, "program", "new", 3), q::FileReplacement::Refused)
+      << "with another link it cannot be replaced";
+  EXPECT_EQ(errno, ETXTBSY);
+  std::string read;
+  ASSERT_TRUE(q::SFile::readAll(wide(linked), read));
+  EXPECT_EQ(read.size(), std::filesystem::file_size("/bin/sleep"));
+  ASSERT_EQ(unlink(linked.c_str()), 0);
+  EXPECT_EQ(q::ReplaceFileIn(folder, "program", "new", 3), q::FileReplacement::Replaced);
+  close(folder);
+  ASSERT_TRUE(q::SFile::readAll(wide(program), read));
+  EXPECT_TRUE(read == "new") << "the program's file holds the new content, not " << read.size() << " bytes";
+  struct stat after {};
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0755u);
+}
+
 // A device is no file to replace: it is written as it stands, and a device
 // that refuses the bytes is a failure.
 TEST_F(FileTest, DevicesAreWrittenInPlace) {
@@ -466,6 +696,48 @@ TEST_F(FileTest, DevicesAreWrittenInPlace) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_FALSE(q::SFile::writeAll(wide(root), "x")) << "a folder";
   EXPECT_TRUE(q::SFileSys::isDirectory(wide(root)));
+}
+
+// An attribute that changes between the question of its size and its read
+// is asked for again: what is read is its value, never its size's worth of
+// zero bytes.
+TEST(ExtendedAttributes, AnAttributeThatChangesWhileItIsReadIsAskedForAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> values;  // the attribute at each call; "!" the file system has none
+    bool read;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"steady", {"abc"}, true, "abc"},
+      {"grew: the read answers ERANGE", {"ab", "abcdef"}, true, "abcdef"},
+      {"made: empty when sized, then a size answered", {"", "abc"}, true, "abc"},
+      {"shrank: the read answers another size", {"abcdef", "ab"}, true, "ab"},
+      {"steady and empty", {""}, true, ""},
+      {"none on this file system", {"!"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t call = 0;
+    // Answers as fgetxattr does, the attribute holding values[call] (the last one from then on).
+    const auto read = [&](char* out, std::size_t size) -> ssize_t {
+      const std::string& value = c.values[std::min(call++, c.values.size() - 1)];
+      if (value == "!") {
+        errno = ENOTSUP;
+        return -1;
+      }
+      if (size == 0) return static_cast<ssize_t>(value.size());
+      if (size < value.size()) {
+        errno = ERANGE;
+        return -1;
+      }
+      std::copy(value.begin(), value.end(), out);
+      return static_cast<ssize_t>(value.size());
+    };
+    std::string bytes = "stale";
+    EXPECT_EQ(q::detail::ReadAttributeBytes(read, bytes), c.read);
+    EXPECT_EQ(bytes, c.expected);
+  }
 }
 
 TEST(AppendSlashToDir, AppendsOnlyWhenNoSeparatorEndsTheText) {
