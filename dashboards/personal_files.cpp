@@ -432,10 +432,13 @@ void OVStorageMgr::RemoveFile(const unsigned char* userName, const unsigned char
 zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, const unsigned char* base,
                                              const unsigned char* extension, zq_utf8string& title,
                                              NXSession* session) {
-  // A number (or title) is free only when a check shows it free: a check
-  // that is refused or fails counts it as taken. No name is given when no
-  // number is shown free, since a numbered name could then open an existing
-  // file and a save under it would replace that file.
+  // A number (or title) is free only when a check shows it free: a refused
+  // check counts it as taken. No name is given when no number is shown free,
+  // since a numbered name could then open an existing file and a save under
+  // it would replace that file. A check that fails ends the call, the title
+  // untouched: a repository that fails once mostly fails again, and going on
+  // would ask it up to 2000 more times, each an error record and a wait for
+  // its timeout.
   if (!InternalImpl::actsFor(session, userName, "OVStorageMgr::GetMyNewPageName")) return zq_utf8string();
   if (impl->infoStore == nullptr) return zq_utf8string();  // nothing can be checked
   const char* user = Text(userName);
@@ -447,16 +450,21 @@ zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, cons
   for (int n = 0; n < kMaxNumbers; ++n) {
     const zq_utf8string numbered = stem + std::to_string(n);
     const zq_utf8string candidate = numbered + ext;
-    if (impl->findPersonalFile(user, candidate.utf8(), session) == Lookup::Absent) {
+    const Lookup file = impl->findPersonalFile(user, candidate.utf8(), session);
+    if (file == Lookup::Failed) return zq_utf8string();
+    if (file == Lookup::Absent) {
       result = numbered;
       break;
     }
   }
-  if (impl->isObjectExist(user, title.c_str()) != Lookup::Absent) {
-    const zq_utf8string taken = title;
+  const Lookup titled = impl->isObjectExist(user, title.c_str());
+  if (titled == Lookup::Failed) return zq_utf8string();
+  if (titled == Lookup::Present) {
     for (int m = 0; m < kMaxNumbers; ++m) {
-      const zq_utf8string candidate = taken + std::to_string(m);
-      if (impl->isObjectExist(user, candidate.c_str()) == Lookup::Absent) {
+      const zq_utf8string candidate = title + std::to_string(m);
+      const Lookup numberedTitle = impl->isObjectExist(user, candidate.c_str());
+      if (numberedTitle == Lookup::Failed) return zq_utf8string();
+      if (numberedTitle == Lookup::Absent) {
         title = candidate;
         break;
       }

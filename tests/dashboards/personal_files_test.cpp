@@ -219,7 +219,7 @@ TEST(PersonalFiles, NewPageNamesAndTitlesTakeTheFirstFreeNumber) {
 
 TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
   // A number (or title) counts as free only when a check shows it free: a
-  // refused or failed check counts it as taken.
+  // refused check counts it as taken, and a failed one ends the call.
   struct Case {
     std::string label;
     std::string user;          // the name the host passes, with alice's session
@@ -230,10 +230,10 @@ TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
   const std::vector<Case> cases = {
       {"another user's name is refused", "carol", "", 0, "", "Sales"},
       {"the personal folder cannot be looked up", "alice", "SI_PARENTID=18", -1, "", "Sales"},
-      {"one folder look-up fails", "alice", "SI_PARENTID=18", 1, "page1", "Sales"},
-      {"one file check fails", "alice", "SI_ALIASNAME='page0.xml'", 1, "page1", "Sales"},
+      {"one folder look-up fails", "alice", "SI_PARENTID=18", 1, "", "Sales"},
+      {"one file check fails", "alice", "SI_ALIASNAME='page0.xml'", 1, "", "Sales"},
       {"every file check fails", "alice", "SI_ALIASNAME=", -1, "", "Sales"},
-      {"the title check fails once", "alice", "SI_NAME='Sales'", 1, "page0", "Sales0"},
+      {"the title check fails once", "alice", "SI_NAME='Sales'", 1, "", "Sales"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -285,6 +285,41 @@ TEST(PersonalFiles, EachNumberIsCheckedAsIsFileExistChecksAFile) {
                                                          "folder", "title Sales0"}));
   ASSERT_GE(texts.size(), oneCheck.size());
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2), oneCheck);
+}
+
+// A repository that fails every check of one kind is asked a few times, not
+// once for each of the 1000 numbers and titles: each failed query is an
+// error record and a wait for the repository's timeout.
+TEST(PersonalFiles, AFailedCheckEndsTheNewPageNameAtOnce) {
+  struct Case {
+    std::string label;
+    std::string failingQuery;  // fails every time
+    std::vector<std::string> asked;
+  };
+  const std::vector<Case> cases = {
+      {"the personal folder cannot be looked up", "SI_PARENTID=18", {"folder"}},
+      {"the file cannot be looked up", "SI_ALIASNAME=", {"folder", "file page0.xml"}},
+      // A number was found and the title loop had begun.
+      {"a numbered title cannot be looked up", "SI_NAME='Sales0'",
+       {"folder", "file page0.xml", "folder", "file page1.xml", "folder", "title Sales", "folder",
+        "title Sales0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FilesWorld w;
+    ASSERT_TRUE(w.save("alice", w.alice.get(), "page0.xml", "0", "Sales"));
+    w.base.repo->activity().clear();
+    FailOn(w.base.repo, "ISInfoStore::Query", c.failingQuery);
+    zq_utf8string title = "Sales";
+    EXPECT_EQ(w.storage.GetMyNewPageName(U("alice"), U("page"), U(".xml"), title, w.alice.get()).str(), "");
+    EXPECT_EQ(title.str(), "Sales");
+    // Failed queries are logged too: the log holds every text sent.
+    const std::vector<std::string> texts = w.base.repo->activity().queryTexts();
+    EXPECT_EQ(texts.size(), c.asked.size()) << "queries asked";
+    if (texts.size() == c.asked.size()) {
+      EXPECT_EQ(QueryKinds(texts), c.asked);
+    }
+  }
 }
 
 TEST(PersonalFiles, QuotesInUserFileAndKindNamesMakeWellFormedQueries) {

@@ -155,11 +155,13 @@ int RunPeerWithLog(const std::string& log, const std::string& ior, const std::st
   return status;
 }
 
-// The log is only ever a regular file: given a link, a device or a FIFO (as
-// `--log /dev/null` run as root once made /dev/null private), the peer
-// refuses to start, says why, and leaves what the path named as it was. A
-// regular file is taken (TheCallLogIsPrivateAndTheUsageNamesTheProgram).
-TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotARegularFileIsRefusedAndLeftAsItWas) {
+// The log is only ever a regular file of the peer's own user: given a link, a
+// device or a FIFO (as `--log /dev/null` run as root once made /dev/null
+// private), or a file another user made first in a shared folder (who would
+// keep reading the tokens logged), the peer refuses to start, says why, and
+// leaves what the path named as it was. Its own regular file is taken
+// (TheCallLogIsPrivateAndTheUsageNamesTheProgram).
+TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotTheProcesssOwnRegularFileIsRefusedAndLeftAsItWas) {
   struct Case {
     const char* what;
     // Makes the log's path in the folder; the file whose mode must stay, or
@@ -196,12 +198,20 @@ TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotARegularFileIsRefusedAndLeftAsItW
     std::filesystem::create_symlink(node, log);
     return node;
   };
+  // Owned by the unprivileged "nobody" ids; giving a file away needs root.
+  const auto anotherUsersFile = [](const std::string&, const std::string& log) {
+    std::ofstream(log) << "kept\n";
+    ::chmod(log.c_str(), 0644);
+    if (::chown(log.c_str(), 65534, 65534) != 0) return std::string("<not made>");
+    return log;
+  };
   const Case cases[] = {
       {"a symbolic link to a file", regularTarget, "a symbolic link"},
       {"a dangling symbolic link", danglingLink, "a symbolic link"},
       {"a FIFO", fifo, "a FIFO"},
       {"a device", device, "a device"},
       {"a symbolic link to a device", linkToDevice, "a symbolic link"},
+      {"another user's regular file", anotherUsersFile, "owned by another user (uid 65534)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,6 +245,7 @@ TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotARegularFileIsRefusedAndLeftAsItW
     ASSERT_EQ(::stat(kept.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
     if (S_ISREG(after.st_mode)) {
       EXPECT_EQ(ReadAll(kept), "kept\n");
     }

@@ -186,23 +186,35 @@ const char kTimedOut[] = "cannot resolve the server's host within the connect ti
 // Callers of a name the name service never answers, more of them than there
 // are lookup threads and on two ports, hold one lookup thread between them:
 // another name is answered within its deadline. A caller that gives up
-// leaves the lookup running for the others, and they all get its answer.
+// leaves the lookup for the others, whether it runs or waits in the line,
+// and they all get its answer.
 TEST_F(NameServiceTest, CallersOfAStalledNameShareOneLookupAndOtherNamesGoOn) {
-  const std::vector<CORBA_UShort> ports = {4700, 4700, 4700, 4700, 4701, 4701};
-  std::vector<std::string> refusals(ports.size());
+  const auto start = [](std::vector<std::thread>& callers, std::vector<std::string>& refusals,
+                        CORBA_UShort port) {
+    for (std::string& refusal : refusals) {
+      callers.emplace_back([&refusal, port] { refusal = Refusal("stalled.test", port, 30000); });
+    }
+  };
+  // Port 4700's lookup runs first; port 4701's then waits in the line, as
+  // only one lookup of a name runs at a time.
   std::vector<std::thread> callers;
-  for (size_t c = 0; c < ports.size(); ++c) {
-    callers.emplace_back([&, c] { refusals[c] = Refusal("stalled.test", ports[c], 30000); });
-  }
-  EXPECT_TRUE(Eventually([&] { return norvex_test::WaitingResolveCallers() == ports.size(); }));
+  std::vector<std::string> running(4), waiting(2);
+  start(callers, running, 4700);
+  EXPECT_TRUE(
+      Eventually([] { return norvex_test::WaitingResolveCallers() == 4 && Calls("stalled.test") == 1; }));
+  start(callers, waiting, 4701);
+  EXPECT_TRUE(Eventually([] { return norvex_test::WaitingResolveCallers() == 6; }));
 
+  EXPECT_EQ(kTimedOut, Refusal("stalled.test", 4701, 50));
+  EXPECT_EQ(6u, norvex_test::WaitingResolveCallers()) << "the waiting lookup stays for its other callers";
   EXPECT_EQ(kTimedOut, Refusal("stalled.test", 4700, 50));
   EXPECT_EQ("resolved", Refusal("answered.test", 4700, 5000)) << "another name waits for no stalled one";
   EXPECT_EQ(1, Calls("stalled.test")) << "one lookup of the name at a time";
 
   Open();
   for (std::thread& caller : callers) caller.join();
-  for (const std::string& refusal : refusals) EXPECT_EQ(kUnresolved, refusal);
+  for (const std::string& refusal : running) EXPECT_EQ(kUnresolved, refusal);
+  for (const std::string& refusal : waiting) EXPECT_EQ(kUnresolved, refusal);
   EXPECT_EQ(2, Calls("stalled.test")) << "one lookup for each port";
 }
 

@@ -87,30 +87,39 @@ const char* KindOf(mode_t mode) {
   return "not a regular file";
 }
 
-[[noreturn]] void Refuse(const std::string& path, const char* kind) {
-  throw std::runtime_error("refused the call log " + path + ": it is " + std::string(kind) +
-                           ", and the log must be a regular file");
+// Refuses a log that is not a regular file of this process's own user.
+void RefuseUnlessOwnRegularFile(const std::string& path, const struct stat& status) {
+  const std::string refused = "refused the call log " + path + ": it is ";
+  if (!S_ISREG(status.st_mode)) {
+    throw std::runtime_error(refused + KindOf(status.st_mode) + ", and the log must be a regular file");
+  }
+  if (status.st_uid != ::geteuid()) {
+    throw std::runtime_error(refused + "owned by another user (uid " + std::to_string(status.st_uid) +
+                             "), and the log must be the peer's own");
+  }
 }
 
 // Opens the log for writing, readable by its owner only: it holds every
-// call's bytes, logon tokens and passwords included. Only a regular file is
-// taken: a symbolic link is not followed, and a device or FIFO (/dev/null
-// given as the log, say) is refused before it is truncated or its mode is
-// changed, as the peer often runs as root. A file that was there is
-// truncated and narrowed to that mode; the mode is set on the file opened,
-// never through its name again. Opening does not wait for a FIFO's reader.
+// call's bytes, logon tokens and passwords included. Only a regular file of
+// the peer's own user is taken: a symbolic link is not followed, and a device
+// or FIFO (/dev/null given as the log, say), or a file another user made
+// first in a shared folder (who could go on reading it after the mode
+// changes), is refused before it is truncated or its mode is changed, as the
+// peer often runs as root. A file that was there is truncated and narrowed to
+// that mode; the mode is set on the file opened, never through its name
+// again. Opening does not wait for a FIFO's reader.
 std::FILE* OpenPrivate(const std::string& path) {
   Descriptor log(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   struct stat status {};
   if (log.get() < 0) {
     const int error = errno;
-    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) Refuse(path, KindOf(status.st_mode));
+    if (::lstat(path.c_str(), &status) == 0) RefuseUnlessOwnRegularFile(path, status);
     throw std::runtime_error("cannot create the call log " + path + ": " + std::strerror(error));
   }
   if (::fstat(log.get(), &status) != 0) {
     throw std::runtime_error("cannot examine the call log " + path + ": " + std::strerror(errno));
   }
-  if (!S_ISREG(status.st_mode)) Refuse(path, KindOf(status.st_mode));
+  RefuseUnlessOwnRegularFile(path, status);
   const int flags = ::fcntl(log.get(), F_GETFL);
   if (::ftruncate(log.get(), 0) != 0 || ::fchmod(log.get(), 0600) != 0 || flags < 0 ||
       ::fcntl(log.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
