@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <utility>
 
 #include "quastelw/namespace.h"

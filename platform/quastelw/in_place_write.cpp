@@ -60,8 +60,9 @@ FileReplacement WriteInPlace(const FileInPlace& target, const void* bytes, std::
   // failure's errno stays for the caller.
   const auto failed = [&](std::size_t changed) {
     const int cause = errno;
-    const bool putBack = (changed == 0 || (target.readable && WriteEveryByteAt(fd, kept.data(), changed, 0))) &&
-                         ::ftruncate(fd, target.oldSize) == 0 && (changed == 0 || ::fsync(fd) == 0);
+    const bool putBack =
+        (changed == 0 || (target.readable && WriteEveryByteAt(fd, kept.data(), changed, 0))) &&
+        ::ftruncate(fd, target.oldSize) == 0 && (changed == 0 || ::fsync(fd) == 0);
     errno = cause;
     return putBack ? FileReplacement::NotWritten : possiblyDamaged(target);
   };

@@ -28,7 +28,9 @@ constexpr int kMaxLinksFollowed = 40;
 // The folder part of a path ("." for a bare name, "/" at the root).
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : path.substr(0, slash);
 }
 
 // Whether the process may follow the symbolic link `link` (as lstat
@@ -86,9 +88,8 @@ FileReplacement failureOf(int error) {
 // Whether `length` bytes pass the process's file size limit (errno EFBIG):
 // such a write fails before a byte is written, not part way with SIGXFSZ.
 bool passesFileSizeLimit(std::size_t length) {
-  rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-      length <= limit.rlim_cur) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || length <= limit.rlim_cur) {
     return false;
   }
   errno = EFBIG;
@@ -175,7 +176,8 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, int file
     if (::fchown(temporary.fd(), owner, group) != 0) return RenameOutcome::CannotKeepTheFile;
   }
   // Access lists before the mode, which then sets their mask as it was.
-  if (!detail::CopyExtendedAttributes(file, temporary.fd()) || ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
+  if (!detail::CopyExtendedAttributes(file, temporary.fd()) ||
+      ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
     return RenameOutcome::CannotKeepTheFile;
   }
   if (!temporary.fill(bytes, length)) return RenameOutcome::Failed;

@@ -17,7 +17,8 @@ namespace detail {
 // and short writes. False, with errno telling why, on the first write that
 // fails or writes nothing; `done` (when given) receives how many bytes were
 // written before it.
-bool WriteEveryByteAt(int fd, const void* bytes, std::size_t length, off_t offset, std::size_t* done = nullptr);
+bool WriteEveryByteAt(int fd, const void* bytes, std::size_t length, off_t offset,
+                      std::size_t* done = nullptr);
 
 // Reads `length` bytes from `offset` onwards into `bytes`. False, with errno
 // telling why, when a read fails or the file ends before.

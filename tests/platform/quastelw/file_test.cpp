@@ -1,7 +1,4 @@
-#include "quastelw/extended_attributes.h"
 #include "quastelw/file.h"
-#include "quastelw/tracer.h"
-#include "quastelw/whole_file_test_hooks.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -26,6 +23,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "quastelw/extended_attributes.h"
+#include "quastelw/tracer.h"
+#include "quastelw/whole_file_test_hooks.h"
 
 namespace {
 
@@ -331,10 +332,10 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
        kLong, false},
       {"second hard link, sparse, on a full disk", kSelf, 0640, kWriter, kSecondLink | kSparseOnAFullDisk, 0,
        kSparse, false},
-      {"second hard link, a target the writer may not read", kUnprivileged, 0200, kWriter, kSecondLink, 0, kShort,
-       true},
-      {"second hard link, a target the writer may not read, full disk", kUnprivileged, 0200, kWriter, kSecondLink,
-       kFull, kLong, false},
+      {"second hard link, a target the writer may not read", kUnprivileged, 0200, kWriter, kSecondLink, 0,
+       kShort, true},
+      {"second hard link, a target the writer may not read, full disk", kUnprivileged, 0200, kWriter,
+       kSecondLink, kFull, kLong, false},
       {"extended attribute", kSelf, 0640, kWriter, kAttribute, 0, kShort, true},
       {"dangling link", kSelf, kNoFile, kWriter, kDanglingLink, 0, kShort, true},
       {"dangling link, full disk", kSelf, kNoFile, kWriter, kDanglingLink, kFull, kLong, false},
@@ -541,7 +542,8 @@ TEST_F(FileTest, AFailedWriteInPlaceLeavesTheOldContentWhole) {
       EXPECT_TRUE(g_overwriteFailed) << "the seam failed the overwrite";
     }
     EXPECT_FALSE(written);
-    struct stat one {}, other {};
+    struct stat one {};
+    struct stat other {};
     ASSERT_EQ(stat(file.c_str(), &one), 0);
     ASSERT_EQ(stat(second.c_str(), &other), 0);
     EXPECT_EQ(one.st_ino, other.st_ino);
@@ -580,11 +582,13 @@ TEST_F(FileTest, ALinkIsFollowedOnlyWhereTheKernelsLinkProtectionWouldFollowIt) 
   };
   const uid_t self = geteuid();
   const Case cases[] = {
-      {"another user's link to a file that user may not make", self, kUnprivilegedId, closed + "/planted", false},
+      {"another user's link to a file that user may not make", self, kUnprivilegedId, closed + "/planted",
+       false},
       {"another user's link to an existing file", self, kUnprivilegedId, existing, false},
       {"the writer's own dangling link", self, self, closed + "/made", true},
       {"the writer's own link to an existing file", self, self, existing, true},
-      {"the folder owner's link in its own folder", kUnprivilegedId, kUnprivilegedId, closed + "/owners", true},
+      {"the folder owner's link in its own folder", kUnprivilegedId, kUnprivilegedId, closed + "/owners",
+       true},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -670,7 +674,9 @@ TEST_F(FileTest, OnlyAPermissionRefusalIsARefusal) {
   const int probe = open(program.c_str(), O_WRONLY | O_CLOEXEC);
   const int probeError = errno;
   if (probe >= 0) close(probe);
-  if (probe >= 0 || probeError != ETXTBSY) GTEST_SKIP() << "this kernel lets a running program's file be written";
+  if (probe >= 0 || probeError != ETXTBSY) {
+    GTEST_SKIP() << "this kernel lets a running program's file be written";
+  }
   const int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   const std::string linked = root + "/linked";
