@@ -52,14 +52,17 @@ bool mayFollowLinkIn(const std::string& folder, const struct stat& link) {
 
 // Follows the symbolic links that end `path` as open() does, leaving in
 // `path` what finally stands there or the missing name that a dangling link
-// names. False when a link may not be followed (mayFollowLinkIn), cannot be
-// read, or the links loop.
-bool followFinalLinks(std::string& path) {
+// names, and in `found` what lstat says of it (all zero when it is missing).
+// False when a link may not be followed (mayFollowLinkIn), cannot be read,
+// or the links loop.
+bool followFinalLinks(std::string& path, struct stat& found) {
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode)) return true;
-    if (!mayFollowLinkIn(folderOf(path), info)) return false;
+    if (::lstat(path.c_str(), &found) != 0) {
+      found = {};
+      return errno == ENOENT;
+    }
+    if (!S_ISLNK(found.st_mode)) return true;
+    if (!mayFollowLinkIn(folderOf(path), found)) return false;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
@@ -222,29 +225,6 @@ OpenTarget openTarget(int folder, const std::string& name) {
   return target;
 }
 
-// A running program's file, which the kernel refuses to let anyone write in
-// place (ETXTBSY) once it has found that the process may write it. With one
-// link it is replaced by a rename, which leaves the running program its old
-// file; with other links it cannot be replaced without parting it from them,
-// and is refused. Its extended attributes are read through a descriptor open
-// for reading.
-FileReplacement replaceRunningProgram(int folder, const std::string& name, const void* bytes,
-                                      std::size_t length) {
-  detail::FileDescriptor file(
-      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat old {};
-  if (file.get() < 0) return failureOf(errno);
-  if (::fstat(file.get(), &old) != 0) return FileReplacement::NotWritten;
-  if (!S_ISREG(old.st_mode)) return FileReplacement::Refused;
-  if (old.st_nlink == 1) {
-    if (passesFileSizeLimit(length)) return FileReplacement::NotWritten;
-    const RenameOutcome renamed = renameNewContentOver(folder, name, file.get(), old, bytes, length);
-    if (renamed != RenameOutcome::CannotKeepTheFile) return replacementBy(renamed);
-  }
-  errno = ETXTBSY;
-  return FileReplacement::Refused;
-}
-
 }  // namespace
 
 bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
@@ -252,9 +232,9 @@ bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
   // Written through a symbolic link as open() writes through it, where the
   // kernel's link protection would let it: the file it names is replaced,
   // or made when missing, and the link stays.
-  if (!followFinalLinks(native)) return false;
   struct stat old {};
-  if (::lstat(native.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+  if (!followFinalLinks(native, old)) return false;
+  if (old.st_mode != 0 && !S_ISREG(old.st_mode)) {
     // A device or a pipe is no file to replace; a folder fails to open.
     detail::FileDescriptor file(::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     return file.get() >= 0 && WriteEveryByte(file.get(), bytes, length) && file.close();
@@ -279,15 +259,26 @@ FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* b
   // can keep the bytes it overwrites. O_NONBLOCK keeps a pipe put there
   // meanwhile from holding the open.
   OpenTarget target = openTarget(folder, name);
+  // A running program's file, which the kernel lets nobody write in place
+  // (ETXTBSY) once it has found that the process may write it. With one link
+  // it is replaced by the rename below, which leaves the running program its
+  // old file; otherwise it is refused. A descriptor open for reading gives
+  // its status and extended attributes.
+  bool runningProgram = false;
   if (target.file.get() < 0) {
     const int error = errno;
-    if (error == ETXTBSY) return replaceRunningProgram(folder, name, bytes, length);
-    // A link, pipe or folder put there meanwhile (ELOOP, ENXIO, EISDIR) is
-    // no regular file.
-    if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(old.st_mode)) {
-      return FileReplacement::Refused;
+    if (error != ETXTBSY) {
+      // A link, pipe or folder put there meanwhile (ELOOP, ENXIO, EISDIR) is
+      // no regular file.
+      if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(old.st_mode)) {
+        return FileReplacement::Refused;
+      }
+      return failureOf(error);
     }
-    return failureOf(error);
+    runningProgram = true;
+    target.file = detail::FileDescriptor(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (target.file.get() < 0) return failureOf(errno);
   }
   if (::fstat(target.file.get(), &old) != 0) return FileReplacement::NotWritten;
   if (!S_ISREG(old.st_mode)) return FileReplacement::Refused;
@@ -302,6 +293,10 @@ FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* b
   if (old.st_nlink == 1) {
     const RenameOutcome renamed = renameNewContentOver(folder, name, target.file.get(), old, bytes, length);
     if (renamed != RenameOutcome::CannotKeepTheFile) return replacementBy(renamed);
+  }
+  if (runningProgram) {
+    errno = ETXTBSY;
+    return FileReplacement::Refused;
   }
   return detail::WriteInPlace({target.file, target.readable, old.st_size, folder, name}, bytes, length);
 }
