@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "quastelw/whole_file_io.h"
+
 namespace QUASTEL_NS {
 namespace detail {
 namespace {
@@ -20,18 +22,24 @@ std::vector<std::string> attributeNames(const std::string& list) {
 }
 
 bool readNames(int fd, std::string& list) {
-  return ReadAttributeBytes([fd](char* out, std::size_t size) { return ::flistxattr(fd, out, size); }, list);
+  return ReadAttributeBytes([fd](char* out, std::size_t size) { return ListAttributeNames(fd, out, size); },
+                            list);
+}
+
+// How a read that failed ends the copy.
+AttributeCopy readFailure() {
+  return errno == ERANGE ? AttributeCopy::KeptChanging : AttributeCopy::NotCopied;
 }
 
 }  // namespace
 
-bool CopyExtendedAttributes(int from, int to) {
+AttributeCopy CopyExtendedAttributes(int from, int to) {
   std::string fromList, toList;
-  if (!readNames(from, fromList) || !readNames(to, toList)) return false;
+  if (!readNames(from, fromList) || !readNames(to, toList)) return readFailure();
   const std::vector<std::string> kept = attributeNames(fromList);
   for (const std::string& name : attributeNames(toList)) {
     if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(to, name.c_str()) != 0) {
-      return false;
+      return AttributeCopy::NotCopied;
     }
   }
   for (const std::string& name : kept) {
@@ -39,12 +47,10 @@ bool CopyExtendedAttributes(int from, int to) {
     const auto read = [from, &name](char* out, std::size_t size) {
       return ::fgetxattr(from, name.c_str(), out, size);
     };
-    if (!ReadAttributeBytes(read, value) ||
-        ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
-      return false;
-    }
+    if (!ReadAttributeBytes(read, value)) return readFailure();
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return AttributeCopy::NotCopied;
   }
-  return true;
+  return AttributeCopy::Copied;
 }
 
 }  // namespace detail

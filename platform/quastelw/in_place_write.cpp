@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "quastelw/out_of_memory.h"
 #include "quastelw/tracer.h"
 #include "quastelw/whole_file_io.h"
 
@@ -31,12 +32,42 @@ std::string pathOf(const FileInPlace& target) {
 // content nor its new one must not go unnoticed.
 FileReplacement possiblyDamaged(const FileInPlace& target) {
   const int cause = errno;
-  STraceObj(0, __FILE__, __LINE__, 0)(
-      "possibly damaged: %1: writing it in place failed (%2) and its old content could not be put back",
-      STraceParameter(pathOf(target).c_str()),
-      STraceParameter(std::error_code(cause, std::generic_category()).message().c_str()));
+  AnswerOutOfMemory(false, [&] {
+    STraceObj(0, __FILE__, __LINE__, 0)(
+        "possibly damaged: %1: writing it in place failed (%2) and its old content could not be put back",
+        STraceParameter(pathOf(target).c_str()),
+        STraceParameter(std::error_code(cause, std::generic_category()).message().c_str()));
+    return true;
+  });
   errno = cause;
   return FileReplacement::NotWritten;
+}
+
+// The old content that the new bytes overwrite, as far as it is kept.
+struct OldContent {
+  std::string kept;  // its first bytes, as many as the new ones overwrite (none when it is unreadable)
+  off_t length;      // its length
+  bool endsEarly;    // it ended before the length its status gave
+};
+
+// Reads the old bytes that `length` new ones overwrite. A read that meets the
+// end of the file early ends the old content there: the file is one whose
+// status gives a length that says nothing of its content (a kernel attribute
+// file), or another writer shortened it meanwhile. False, with errno telling
+// why, when it cannot be read or kept (ENOMEM).
+bool readOldContent(const FileInPlace& target, std::size_t length, OldContent& old) {
+  old.length = target.oldSize;
+  old.endsEarly = false;
+  if (!target.readable) return true;
+  const std::size_t wanted = std::min(length, static_cast<std::size_t>(target.oldSize));
+  if (!AnswerOutOfMemory(false, [&] { return ReadBytesAt(target.file.get(), old.kept, wanted, 0); })) {
+    return false;
+  }
+  if (old.kept.size() < wanted) {
+    old.length = static_cast<off_t>(old.kept.size());
+    old.endsEarly = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -49,20 +80,20 @@ FileReplacement WriteInPlace(const FileInPlace& target, const void* bytes, std::
     errno = EFBIG;
     return FileReplacement::NotWritten;
   }
-  const std::size_t overwritten = std::min(length, static_cast<std::size_t>(target.oldSize));
   // The old bytes that the new ones overwrite, to be put back after a
   // failure. A file the process may write but not read is written without
   // them, as writing in place always wrote it.
-  std::string kept;
-  if (target.readable && !ReadEveryByteAt(fd, kept, overwritten, 0)) return FileReplacement::NotWritten;
+  OldContent old;
+  if (!readOldContent(target, length, old)) return FileReplacement::NotWritten;
+  const std::size_t overwritten = std::min(length, static_cast<std::size_t>(old.length));
 
   // Puts back the first `changed` old bytes and the old length; the
   // failure's errno stays for the caller.
   const auto failed = [&](std::size_t changed) {
     const int cause = errno;
     const bool putBack =
-        (changed == 0 || (target.readable && WriteEveryByteAt(fd, kept.data(), changed, 0))) &&
-        ::ftruncate(fd, target.oldSize) == 0 && (changed == 0 || ::fsync(fd) == 0);
+        (changed == 0 || (target.readable && WriteEveryByteAt(fd, old.kept.data(), changed, 0))) &&
+        ::ftruncate(fd, old.length) == 0 && (changed == 0 || ::fsync(fd) == 0);
     errno = cause;
     return putBack ? FileReplacement::NotWritten : possiblyDamaged(target);
   };
@@ -76,15 +107,25 @@ FileReplacement WriteInPlace(const FileInPlace& target, const void* bytes, std::
     // mounts) still takes the new space before an old byte changes, below.
     if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return failed(0);
   }
-  if (!WriteEveryByteAt(fd, content + overwritten, length - overwritten, static_cast<off_t>(overwritten))) {
-    return failed(0);
+  std::size_t written = 0;
+  if (old.endsEarly) {
+    // One write from the start: a kernel attribute file takes each write as
+    // a whole new value, wherever it is written.
+    if (!WriteEveryByteAt(fd, content, length, 0, &written)) return failed(std::min(written, overwritten));
+  } else {
+    if (!WriteEveryByteAt(fd, content + overwritten, length - overwritten, static_cast<off_t>(overwritten))) {
+      return failed(0);
+    }
+    if (!WriteEveryByteAt(fd, content, overwritten, 0, &written)) return failed(written);
   }
-  std::size_t changed = 0;
-  if (!WriteEveryByteAt(fd, content, overwritten, 0, &changed)) return failed(changed);
+  // The file ends where the new content ends. Where that cuts off no old
+  // byte (only what another writer appended meanwhile), it is cut before the
+  // flush; otherwise only once the new content is flushed, as the bytes cut
+  // off are not kept.
+  const bool shortens = newSize < old.length;
+  if (!shortens && ::ftruncate(fd, newSize) != 0) return failed(overwritten);
   if (::fsync(fd) != 0) return failed(overwritten);
-  // Shortened last: the bytes cut off are not kept, so only a flushed new
-  // content may lose them.
-  if (newSize < target.oldSize) {
+  if (shortens) {
     if (::ftruncate(fd, newSize) != 0) return failed(overwritten);
     if (::fsync(fd) != 0) return possiblyDamaged(target);
   }

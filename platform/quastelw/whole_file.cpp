@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "quastelw/extended_attributes.h"
 #include "quastelw/file.h"
 #include "quastelw/file_descriptor.h"
 #include "quastelw/in_place_write.h"
+#include "quastelw/out_of_memory.h"
 #include "quastelw/whole_file_io.h"
 
 namespace QUASTEL_NS {
@@ -179,10 +181,16 @@ RenameOutcome renameNewContentOver(int folder, const std::string& name, int file
     if (::fchown(temporary.fd(), owner, group) != 0) return RenameOutcome::CannotKeepTheFile;
   }
   // Access lists before the mode, which then sets their mask as it was.
-  if (!detail::CopyExtendedAttributes(file, temporary.fd()) ||
-      ::fchmod(temporary.fd(), old.st_mode & 07777) != 0) {
-    return RenameOutcome::CannotKeepTheFile;
+  switch (detail::CopyExtendedAttributes(file, temporary.fd())) {
+    case detail::AttributeCopy::Copied:
+      break;
+    case detail::AttributeCopy::NotCopied:
+      return RenameOutcome::CannotKeepTheFile;
+    case detail::AttributeCopy::KeptChanging:
+      // Attributes that never hold still cannot be kept either way.
+      return RenameOutcome::Failed;
   }
+  if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0) return RenameOutcome::CannotKeepTheFile;
   if (!temporary.fill(bytes, length)) return RenameOutcome::Failed;
   if (temporary.renameOver(name)) return RenameOutcome::Renamed;
   // A sticky folder refuses to let another user's file be replaced.
@@ -225,9 +233,23 @@ OpenTarget openTarget(int folder, const std::string& name) {
   return target;
 }
 
+bool writeWholeFile(std::string native, const void* bytes, std::size_t length);
+FileReplacement replaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
+
 }  // namespace
 
 bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
+  return detail::AnswerOutOfMemory(false, [&] { return writeWholeFile(std::move(native), bytes, length); });
+}
+
+FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
+  return detail::AnswerOutOfMemory(FileReplacement::NotWritten,
+                                   [&] { return replaceFileIn(folder, name, bytes, length); });
+}
+
+namespace {
+
+bool writeWholeFile(std::string native, const void* bytes, std::size_t length) {
   if (native.empty() || native.find('\0') != std::string::npos) return false;
   // Written through a symbolic link as open() writes through it, where the
   // kernel's link protection would let it: the file it names is replaced,
@@ -243,10 +265,10 @@ bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
   const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return false;
   detail::FileDescriptor dir(::open(folderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.get() >= 0 && ReplaceFileIn(dir.get(), name, bytes, length) == FileReplacement::Replaced;
+  return dir.get() >= 0 && replaceFileIn(dir.get(), name, bytes, length) == FileReplacement::Replaced;
 }
 
-FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
+FileReplacement replaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
   struct stat old {};
   if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? createWithContent(folder, name, bytes, length) : failureOf(errno);
@@ -300,6 +322,8 @@ FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* b
   }
   return detail::WriteInPlace({target.file, target.readable, old.st_size, folder, name}, bytes, length);
 }
+
+}  // namespace
 
 bool WriteEveryByte(int fd, const void* bytes, std::size_t length) {
   const unsigned char* const start = static_cast<const unsigned char*>(bytes);

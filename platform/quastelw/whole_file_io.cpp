@@ -2,26 +2,18 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-
-#include "quastelw/whole_file_test_hooks.h"
 
 namespace QUASTEL_NS {
 namespace detail {
-namespace {
-
-std::atomic<quastelw_test::PositionedWrite> g_positionedWrite{&::pwrite};
-
-}  // namespace
 
 bool WriteEveryByteAt(int fd, const void* bytes, std::size_t length, off_t offset, std::size_t* done) {
   const auto* const start = static_cast<const unsigned char*>(bytes);
-  const quastelw_test::PositionedWrite write = g_positionedWrite.load(std::memory_order_relaxed);
   std::size_t written = 0;
   bool whole = true;
   while (written < length) {
-    const ssize_t n = write(fd, start + written, length - written, offset + static_cast<off_t>(written));
+    const ssize_t n =
+        PositionedWrite(fd, start + written, length - written, offset + static_cast<off_t>(written));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;  // a write that takes nothing would never end
@@ -34,24 +26,19 @@ bool WriteEveryByteAt(int fd, const void* bytes, std::size_t length, off_t offse
   return whole;
 }
 
-bool ReadEveryByteAt(int fd, std::string& bytes, std::size_t length, off_t offset) {
+bool ReadBytesAt(int fd, std::string& bytes, std::size_t length, off_t offset) {
   bytes.assign(length, '\0');
   std::size_t read = 0;
   while (read < length) {
     const ssize_t n = ::pread(fd, &bytes[read], length - read, offset + static_cast<off_t>(read));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;  // it ended before: another process shortened it meanwhile
-      return false;
-    }
+    if (n < 0) return false;
+    if (n == 0) break;  // the end of the file
     read += static_cast<std::size_t>(n);
   }
+  bytes.resize(read);
   return true;
 }
 
 }  // namespace detail
 }  // namespace QUASTEL_NS
-
-quastelw_test::PositionedWrite quastelw_test::SetPositionedWrite(PositionedWrite write) {
-  return QUASTEL_NS::detail::g_positionedWrite.exchange(write != nullptr ? write : &::pwrite);
-}

@@ -140,25 +140,56 @@ TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 // A write that fails for another reason than a refusal names its cause, here
 // content longer than the process's file size limit, which fails before a
 // byte is written.
+// Address space the process holds now.
+rlim_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
 TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
-  const std::string path = server_ + "/settings.xml";
-  std::ofstream(path) << "<old/>";
-  const std::string large(64 * 1024, 'n');
-  const pid_t child = fork();
-  if (child == 0) {
-    lqtools::test::LogCapture capture;
-    const rlimit cap{4096, 4096};
-    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(2);
-    if (WriteFile(path, large.data(), large.size())) _exit(3);
-    for (const lqtools::LogRecord& record : capture.records()) {
-      if (record.text == "cannot write: " + path + ": File too large") _exit(0);
+  struct Case {
+    const char* name;
+    std::size_t length;
+    int limit;  // RLIMIT_FSIZE or RLIMIT_AS
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"past the file size limit", 64 * 1024, RLIMIT_FSIZE, "File too large"},
+      // Written in place (a second link), which keeps the bytes it overwrites.
+      {"short of memory", 16 << 20, RLIMIT_AS, "Cannot allocate memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (c.limit == RLIMIT_AS) continue;  // the sanitizers hold far more address space than any limit leaves
+#endif
+    const std::string path = server_ + "/settings.xml";
+    fs::remove(path);
+    fs::remove(path + ".second");
+    std::ofstream(path) << std::string(c.length, 'o');
+    if (c.limit == RLIMIT_AS) {
+      ASSERT_EQ(link(path.c_str(), (path + ".second").c_str()), 0);
     }
-    _exit(4);
+    const std::string large(c.length, 'n');
+    const pid_t child = fork();
+    if (child == 0) {
+      lqtools::test::LogCapture capture;
+      const rlim_t limit = c.limit == RLIMIT_AS ? AddressSpaceInUse() + c.length / 2 : 4096;
+      const rlimit cap{limit, c.limit == RLIMIT_AS ? RLIM_INFINITY : limit};
+      if (setrlimit(c.limit, &cap) != 0) _exit(2);
+      if (WriteFile(path, large.data(), large.size())) _exit(3);
+      for (const lqtools::LogRecord& record : capture.records()) {
+        if (record.text == "cannot write: " + path + ": " + c.cause) _exit(0);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(readAll(path) == std::string(c.length, 'o')) << "the old content is whole";
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-  EXPECT_EQ(readAll(path), "<old/>");
 }
 
 // WriteFile writes as every whole-file write does (the cases are in

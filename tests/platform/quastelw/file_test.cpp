@@ -120,7 +120,8 @@ int UnderSizeLimit(rlim_t limit, Write write) {
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -327,9 +328,10 @@ TEST_F(FileTest, AWholeFileWriteKeepsWhatWritingInPlaceKept) {
       {"second hard link", kSelf, 0640, kWriter, kSecondLink, 0, kShort, true},
       {"second hard link, growing", kSelf, 0640, kWriter, kSecondLink, 0, kLong, true},
       {"second hard link, full disk", kSelf, 0640, kWriter, kSecondLink, kFull, kLong, false},
-      {"second hard link, no reservation", kSelf, 0640, kWriter, kSecondLink | kNoReservation, 0, kLong, true},
-      {"second hard link, no reservation, full disk", kSelf, 0640, kWriter, kSecondLink | kNoReservation, kFull,
-       kLong, false},
+      {"second hard link, no reservation", kSelf, 0640, kWriter, kSecondLink | kNoReservation, 0, kLong,
+       true},
+      {"second hard link, no reservation, full disk", kSelf, 0640, kWriter, kSecondLink | kNoReservation,
+       kFull, kLong, false},
       {"second hard link, sparse, on a full disk", kSelf, 0640, kWriter, kSecondLink | kSparseOnAFullDisk, 0,
        kSparse, false},
       {"second hard link, a target the writer may not read", kUnprivileged, 0200, kWriter, kSecondLink, 0,
@@ -709,34 +711,46 @@ TEST_F(FileTest, DevicesAreWrittenInPlace) {
 }
 
 // An attribute that changes between the question of its size and its read
-// is asked for again: what is read is its value, never its size's worth of
-// zero bytes.
+// is asked for again, a bounded number of times: what is read is its value,
+// never its size's worth of zero bytes. A read that gives fewer bytes than
+// the size said is complete.
 TEST(ExtendedAttributes, AnAttributeThatChangesWhileItIsReadIsAskedForAgain) {
   struct Case {
     const char* name;
     std::vector<std::string> values;  // the attribute at each call; "!" the file system has none
+    std::size_t hidden;               // bytes the size counts and the read leaves out
+    bool growing;                     // the attribute grows by a byte at every call
     bool read;
     std::string expected;
   };
   const Case cases[] = {
-      {"steady", {"abc"}, true, "abc"},
-      {"grew: the read answers ERANGE", {"ab", "abcdef"}, true, "abcdef"},
-      {"made: empty when sized, then a size answered", {"", "abc"}, true, "abc"},
-      {"shrank: the read answers another size", {"abcdef", "ab"}, true, "ab"},
-      {"steady and empty", {""}, true, ""},
-      {"none on this file system", {"!"}, true, ""},
+      {"steady", {"abc"}, 0, false, true, "abc"},
+      {"grew: the read answers ERANGE", {"ab", "abcdef"}, 0, false, true, "abcdef"},
+      {"made: empty when sized, then a size answered", {"", "abc"}, 0, false, true, "abc"},
+      {"shrank: the read answers another size", {"abcdef", "ab"}, 0, false, true, "ab"},
+      {"steady and empty", {""}, 0, false, true, ""},
+      {"none on this file system", {"!"}, 0, false, true, ""},
+      {"the size counts bytes the read leaves out", {"abc"}, 23, false, true, "abc"},
+      {"the size counts bytes of an empty one", {""}, 23, false, true, ""},
+      {"grows at every call", {"a"}, 0, true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::size_t call = 0;
     // Answers as fgetxattr does, the attribute holding values[call] (the last one from then on).
     const auto read = [&](char* out, std::size_t size) -> ssize_t {
-      const std::string& value = c.values[std::min(call++, c.values.size() - 1)];
+      if (call > 1000) {  // a read that asks without end
+        errno = EIO;
+        return -1;
+      }
+      std::string value = c.values[std::min(call, c.values.size() - 1)];
+      if (c.growing) value += std::string(call, 'g');
+      ++call;
       if (value == "!") {
         errno = ENOTSUP;
         return -1;
       }
-      if (size == 0) return static_cast<ssize_t>(value.size());
+      if (size == 0) return static_cast<ssize_t>(value.size() + c.hidden);
       if (size < value.size()) {
         errno = ERANGE;
         return -1;
@@ -745,7 +759,12 @@ TEST(ExtendedAttributes, AnAttributeThatChangesWhileItIsReadIsAskedForAgain) {
       return static_cast<ssize_t>(value.size());
     };
     std::string bytes = "stale";
+    errno = 0;
     EXPECT_EQ(q::detail::ReadAttributeBytes(read, bytes), c.read);
+    if (!c.read) {
+      EXPECT_EQ(errno, ERANGE);
+      EXPECT_EQ(call, 2u * q::detail::kAttributeReadAttempts) << "it asked a bounded number of times";
+    }
     EXPECT_EQ(bytes, c.expected);
   }
 }
