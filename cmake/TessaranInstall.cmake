@@ -32,9 +32,10 @@ install(EXPORT ${line}Targets NAMESPACE tessaran:: DESTINATION ${package_dir} CO
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ ${TESSARAN_GENERATED_INCLUDE_DIR}/
   DESTINATION ${include_root} COMPONENT development
   FILES_MATCHING PATTERN "*.h")
+# The test seams' headers stay out.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ ${PROJECT_SOURCE_DIR}/idl/
   DESTINATION ${include_root} COMPONENT development
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h" PATTERN "*test_hooks.h" EXCLUDE)
 
 # The package: one config for both lines, one targets file per line.
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tessaranConfig.cmake.in

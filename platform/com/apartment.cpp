@@ -1,7 +1,9 @@
 #include "com/apartment.h"
 
 #include "com/errorinfo.h"
+#if TESSARAN_TEST_SEAMS
 #include "com/test_hooks.h"
+#endif
 
 namespace {
 
@@ -31,6 +33,8 @@ void CoUninitialize() {
   if (--t_apartment.depth == 0) SetErrorInfo(0, nullptr);
 }
 
+#if TESSARAN_TEST_SEAMS
 namespace com_test {
 int ApartmentDepth() { return t_apartment.depth; }
 }  // namespace com_test
+#endif

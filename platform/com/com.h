@@ -39,6 +39,8 @@
 //  test_hooks.h     com_test::FailAllocationsAfter / ResetAllocationFailures,
 //                   live BSTR/array/object counts, apartment depth. For tests
 //                   only, so not included here: tests include it themselves.
+//                   It exists only in a build with the tests and is not
+//                   installed.
 #ifndef COM_COM_H
 #define COM_COM_H
 

@@ -1,6 +1,8 @@
 // Test-only controls and counters of the COM run time. Library code never
 // calls these; tests use them to reach out-of-memory paths and to check that
-// every BSTR, array and object was released.
+// every BSTR, array and object was released. They exist only in a build with
+// the test seams (TESSARAN_TEST_SEAMS, on where the tests are built); not
+// installed.
 #ifndef COM_TEST_HOOKS_H
 #define COM_TEST_HOOKS_H
 

@@ -15,7 +15,9 @@
 
 #include "lqtools/library_thread.h"
 #include "norvex/except/system_exceptions.h"
+#if TESSARAN_TEST_SEAMS
 #include "norvex/iiop/ob_resolver_test_hooks.h"
+#endif
 
 OBAddressList::OBAddressList(addrinfo* list) {
   if (list != nullptr) list_.reset(list, &freeaddrinfo);
@@ -31,9 +33,23 @@ addrinfo Hints(int flags) {
   return hints;
 }
 
-[[noreturn]] void ThrowUnresolved(const char* reason) { throw CORBA_TRANSIENT(reason, 0, CORBA_COMPLETED_NO); }
+[[noreturn]] void ThrowUnresolved(const char* reason) {
+  throw CORBA_TRANSIENT(reason, 0, CORBA_COMPLETED_NO);
+}
 
+#if TESSARAN_TEST_SEAMS
 std::atomic<norvex_test::HostLookup> g_hostLookup{&::getaddrinfo};
+#endif
+
+// The system resolver (or, in a build with the test seams, what a test put
+// in its place).
+int LookUpHost(const char* host, const char* service, const addrinfo* hints, addrinfo** found) {
+#if TESSARAN_TEST_SEAMS
+  return g_hostLookup.load()(host, service, hints, found);
+#else
+  return ::getaddrinfo(host, service, hints, found);
+#endif
+}
 
 constexpr char kLookupCaption[] = "OBResolve";
 
@@ -144,7 +160,7 @@ void RunLookups() {
     // A lookup that throws fails (its reason logged), and the thread goes
     // on with the line.
     const bool returned = lqtools::RunLogged(kLookupCaption, [&] {
-      status = g_hostLookup.load()(lookup.host.c_str(), lookup.service.c_str(), &hints, &found);
+      status = LookUpHost(lookup.host.c_str(), lookup.service.c_str(), &hints, &found);
     });
     OBAddressList result(found);
     hold.lock();
@@ -155,6 +171,7 @@ void RunLookups() {
 
 }  // namespace
 
+#if TESSARAN_TEST_SEAMS
 norvex_test::HostLookup norvex_test::SetHostLookup(HostLookup lookup) {
   return g_hostLookup.exchange(lookup != nullptr ? lookup : &::getaddrinfo);
 }
@@ -173,6 +190,7 @@ unsigned norvex_test::WaitingResolveCallers() {
   for (const std::shared_ptr<Lookup>& lookup : pool.line) waiting += lookup->waiters;
   return waiting;
 }
+#endif
 
 OBAddressList OBResolve(const std::string& host, CORBA_UShort port, const OBDeadline& deadline) {
   const std::string service = std::to_string(port);
@@ -182,7 +200,7 @@ OBAddressList OBResolve(const std::string& host, CORBA_UShort port, const OBDead
 
   if (deadline.none()) {
     const addrinfo hints = Hints(AI_NUMERICSERV);
-    if (g_hostLookup.load()(host.c_str(), service.c_str(), &hints, &list) != 0) {
+    if (LookUpHost(host.c_str(), service.c_str(), &hints, &list) != 0) {
       ThrowUnresolved("cannot resolve the server's host");
     }
     return OBAddressList(list);

@@ -1,5 +1,6 @@
 // Test-only controls of the name lookups (ob_resolver.h). Library code never
-// calls these.
+// calls these, and they exist only in a build with the test seams
+// (TESSARAN_TEST_SEAMS, on where the tests are built); not installed.
 #ifndef NORVEX_IIOP_OB_RESOLVER_TEST_HOOKS_H
 #define NORVEX_IIOP_OB_RESOLVER_TEST_HOOKS_H
 
