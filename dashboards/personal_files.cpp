@@ -435,7 +435,8 @@ zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, cons
   // A number (or title) is free only when a check shows it free: a refused
   // check counts it as taken. No name is given when no number is shown free,
   // since a numbered name could then open an existing file and a save under
-  // it would replace that file. A check that fails ends the call, the title
+  // it would replace that file; the title is then left as it was, as no page
+  // will be saved under it. A check that fails ends the call, the title
   // untouched: a repository that fails once mostly fails again, and going on
   // would ask it up to 2000 more times, each an error record and a wait for
   // its timeout.
@@ -457,6 +458,7 @@ zq_utf8string OVStorageMgr::GetMyNewPageName(const unsigned char* userName, cons
       break;
     }
   }
+  if (result.empty()) return zq_utf8string();  // every number taken
   const Lookup titled = impl->isObjectExist(user, title.c_str());
   if (titled == Lookup::Failed) return zq_utf8string();
   if (titled == Lookup::Present) {

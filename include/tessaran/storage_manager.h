@@ -102,7 +102,8 @@ class TESSARAN_API OVStorageMgr {
   // extension). A check that is refused (another user's name with a session)
   // or fails counts the number as taken; "" when no number is shown free.
   // `title` becomes title + the first number shown free when the title is not
-  // shown free (and stays as it was when none is).
+  // shown free; it stays as it was when no name is given, or when no
+  // numbered title is shown free.
   zq_utf8string GetMyNewPageName(const unsigned char* userName, const unsigned char* base,
                                  const unsigned char* extension, zq_utf8string& title, NXSession* session);
   bool ChangePageName(const unsigned char* userName, const unsigned char* oldName, const unsigned char* newName);

@@ -3,8 +3,10 @@
 // quotes in names and kinds, and a failure at each repository step.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../session/session_test_support.h"
@@ -245,6 +247,33 @@ TEST(PersonalFiles, ANewPageNameIsOnlyANumberShownFree) {
               c.name);
     EXPECT_EQ(title.str(), c.title);
   }
+}
+
+// With every number taken a numbered name would open an existing file, which
+// a save under it would replace: no name is given, and the title is left as
+// it was (numbering it would name a page that is never saved).
+TEST(PersonalFiles, WhenEveryPageNumberIsTakenNoNameIsGivenAndTheTitleIsKept) {
+  FilesWorld w;
+  // The title "Sales" is taken and "Sales0" free.
+  ASSERT_TRUE(w.save("alice", w.alice.get(), "page0.xml", "0", "Sales"));
+  // page1.xml .. page999.xml put in directly, with what a file check looks
+  // at (kind, folder, type and name): a thousand saves through the members
+  // would take most of a second.
+  for (int n = 1; n < 1000; ++n) {
+    sdk::testing::ObjectSpec file;
+    file.progId = "LumoraEnterprise.LQPersonalFile";
+    file.title = "Page " + std::to_string(n);
+    file.parentId = w.base.alice.favorites;
+    file.ownerId = w.base.alice.user;
+    file.properties.set("SI_ALIASNAME", "page" + std::to_string(n) + ".xml");
+    file.properties.set("SI_TYPE", std::int32_t{2});
+    w.base.builder.add(std::move(file));
+  }
+  ASSERT_EQ(w.storage.IsFileExist(U("alice"), U("page999.xml"), w.alice.get()), 1u);
+
+  zq_utf8string title = "Sales";
+  EXPECT_EQ(w.storage.GetMyNewPageName(U("alice"), U("page"), U(".xml"), title, w.alice.get()).str(), "");
+  EXPECT_EQ(title.str(), "Sales");
 }
 
 // What each query of the repository asks: the personal folder, a file by its

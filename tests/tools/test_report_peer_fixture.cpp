@@ -155,11 +155,12 @@ int RunPeerWithLog(const std::string& log, const std::string& ior, const std::st
   return status;
 }
 
-// The log is only ever a regular file of the peer's own user: given a link, a
-// device or a FIFO (as `--log /dev/null` run as root once made /dev/null
-// private), or a file another user made first in a shared folder (who would
-// keep reading the tokens logged), the peer refuses to start, says why, and
-// leaves what the path named as it was. Its own regular file is taken
+// The log is only ever a regular file of the peer's own user with no other
+// name: given a link, a device or a FIFO (as `--log /dev/null` run as root
+// once made /dev/null private), a file another user made first in a shared
+// folder (who would keep reading the tokens logged), or a second hard link of
+// a file, the peer refuses to start, says why, and leaves what the path named
+// as it was. Its own regular file is taken
 // (TheCallLogIsPrivateAndTheUsageNamesTheProgram).
 TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotTheProcesssOwnRegularFileIsRefusedAndLeftAsItWas) {
   struct Case {
@@ -198,6 +199,15 @@ TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotTheProcesssOwnRegularFileIsRefuse
     std::filesystem::create_symlink(node, log);
     return node;
   };
+  // A second name of a file the peer may own (root's own file, say): taking
+  // it would empty and narrow that file under its other name.
+  const auto secondHardLink = [](const std::string& folder, const std::string& log) {
+    const std::string target = folder + "/target";
+    std::ofstream(target) << "kept\n";
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_hard_link(target, log);
+    return target;
+  };
   // Owned by the unprivileged "nobody" ids; giving a file away needs root.
   const auto anotherUsersFile = [](const std::string&, const std::string& log) {
     std::ofstream(log) << "kept\n";
@@ -212,6 +222,7 @@ TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotTheProcesssOwnRegularFileIsRefuse
       {"a device", device, "a device"},
       {"a symbolic link to a device", linkToDevice, "a symbolic link"},
       {"another user's regular file", anotherUsersFile, "owned by another user (uid 65534)"},
+      {"a second hard link of a file", secondHardLink, "a file with 2 links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,6 +257,7 @@ TEST_F(ReportPeerFixtureTest, ACallLogThatIsNotTheProcesssOwnRegularFileIsRefuse
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
     if (S_ISREG(after.st_mode)) {
       EXPECT_EQ(ReadAll(kept), "kept\n");
     }

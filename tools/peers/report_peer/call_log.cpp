@@ -87,7 +87,10 @@ const char* KindOf(mode_t mode) {
   return "not a regular file";
 }
 
-// Refuses a log that is not a regular file of this process's own user.
+// Refuses a log that is not a regular file of this process's own user, or
+// that has another name besides: a hard link shares the file, so truncating
+// and narrowing the log would empty and narrow that other file too (as root,
+// any file of root's on the same file system).
 void RefuseUnlessOwnRegularFile(const std::string& path, const struct stat& status) {
   const std::string refused = "refused the call log " + path + ": it is ";
   if (!S_ISREG(status.st_mode)) {
@@ -97,17 +100,22 @@ void RefuseUnlessOwnRegularFile(const std::string& path, const struct stat& stat
     throw std::runtime_error(refused + "owned by another user (uid " + std::to_string(status.st_uid) +
                              "), and the log must be the peer's own");
   }
+  if (status.st_nlink > 1) {
+    throw std::runtime_error(refused + "a file with " + std::to_string(status.st_nlink) +
+                             " links, and the log must be a file of its own");
+  }
 }
 
 // Opens the log for writing, readable by its owner only: it holds every
 // call's bytes, logon tokens and passwords included. Only a regular file of
-// the peer's own user is taken: a symbolic link is not followed, and a device
-// or FIFO (/dev/null given as the log, say), or a file another user made
-// first in a shared folder (who could go on reading it after the mode
-// changes), is refused before it is truncated or its mode is changed, as the
-// peer often runs as root. A file that was there is truncated and narrowed to
-// that mode; the mode is set on the file opened, never through its name
-// again. Opening does not wait for a FIFO's reader.
+// the peer's own user with a single link is taken: a symbolic link is not
+// followed, and a device or FIFO (/dev/null given as the log, say), a file
+// another user made first in a shared folder (who could go on reading it
+// after the mode changes), or a second hard link of a file, is refused before
+// it is truncated or its mode is changed, as the peer often runs as root. A
+// file that was there is truncated and narrowed to that mode; the mode is set
+// on the file opened, never through its name again. Opening does not wait for
+// a FIFO's reader.
 std::FILE* OpenPrivate(const std::string& path) {
   Descriptor log(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   struct stat status {};

@@ -40,9 +40,10 @@ class CallLine {
 // Appends lines to a file (mode 0600); safe to call from the ORB's dispatch threads.
 class CallLog {
  public:
-  // Creates or truncates the file, which must be a regular file (a symbolic
-  // link, device or FIFO is refused and left as it was); throws
-  // std::runtime_error, saying why, when it cannot.
+  // Creates or truncates the file, which must be a regular file of the
+  // process's own user with a single link (a symbolic link, device, FIFO,
+  // another user's file or a second hard link of a file is refused and left
+  // as it was); throws std::runtime_error, saying why, when it cannot.
   explicit CallLog(const std::string& path);
 
   void write(const CallLine& line);

@@ -16,8 +16,9 @@
 //   --home-ior FILE   where to write the EntityHome object's IOR.
 //   --log FILE        the call log (created or truncated, mode 0600: it holds
 //                     every call's bytes, logon tokens and passwords included).
-//                     It must be a regular file: a symbolic link (not followed),
-//                     a device or a FIFO is refused and left as it was.
+//                     It must be a regular file of its own: a symbolic link
+//                     (not followed), a device, a FIFO or a file with a second
+//                     hard link is refused and left as it was.
 //   --script FILE     the script (below); without one every call gets the defaults.
 //   --documents DIR   answer as the simulated report server (tools/report_sim)
 //                     over the document store in DIR: every two-way text
@@ -163,7 +164,8 @@ void print_usage(std::ostream& out) {
          "  --log FILE        the call log: one line per call with every parameter's bytes in\n"
          "                    hex, logon tokens and passwords included. Created (or truncated)\n"
          "                    readable by its owner only; keep it private and delete it after use.\n"
-         "                    It must be a regular file: a link, device or FIFO is refused.\n"
+         "                    It must be a regular file with no other link: a symbolic link,\n"
+         "                    device, FIFO or second hard link of a file is refused.\n"
          "  --documents DIR   the document store to answer from. Without it the store beside\n"
          "                    the installed program (../share/tessaran/documents) is used when\n"
          "                    there is one; otherwise every call gets an empty answer.\n"
