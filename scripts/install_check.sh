@@ -7,9 +7,10 @@
 #   prefix elsewhere so that it must find its documents from its own place.
 #   It also checks that no installed file names the source or build tree,
 #   that every installed header compiles on its own and exports each class
-#   it defines, that find_package names a missing component, and that the
-#   server's usage and call log are as documented. With the 64-bit line it
-#   also checks that its headers refuse TESSARAN_LINE32.
+#   it defines, that no test seam header is installed, that find_package
+#   names a missing component, and that the server's usage and call log are
+#   as documented. With the 64-bit line it also checks that its headers
+#   refuse TESSARAN_LINE32.
 # install_check.sh --across <build-dir-64> <build-dir-32>
 #   Installs both lines into one prefix and checks that a program built with
 #   one line's headers neither links nor loads against the other's library.
@@ -102,6 +103,11 @@ g++ -std=c++17 -fsyntax-only $line_flags -I"$include_dir" "$work/all_headers.cpp
   { cat "$work/headers.log"; echo "FAILED: the installed headers do not compile on their own"; exit 1; }
 if grep -nE '^(class|struct) [A-Za-z_][A-Za-z_0-9]* *(final *)?[:{]' "$include_dir"/tessaran/*.h > "$work/unexported.log"; then
   cat "$work/unexported.log"; echo "FAILED: installed headers define classes the library does not export"; exit 1
+fi
+
+# The tests' seams stay in the source tree: no header of theirs is installed.
+if find "$prefix" -name '*test_hooks.h' | grep . > "$work/hooks.log"; then
+  cat "$work/hooks.log"; echo "FAILED: test seam headers are installed"; exit 1
 fi
 
 # Asking for the line that is not installed names it.

@@ -2,7 +2,8 @@
 //
 // Paths are converted to the file system's UTF-8 names; a path holding an
 // unpaired surrogate or a NUL names no file, and every operation on it fails.
-// Operations report failure by returning false; none throws.
+// Operations report failure by returning false (or a failed status); none
+// throws, not even where memory runs out (errno ENOMEM).
 #ifndef QUASTELW_FILE_H
 #define QUASTELW_FILE_H
 
@@ -66,9 +67,9 @@ enum class FileReplacement {
 //   or the folder refuses a new file beside it), the file is written in
 //   place: its new length is reserved first, the old bytes that the new ones
 //   overwrite are kept and written back when a write fails part way, and it
-//   is shortened at the end. A file whose old content could not be put back
-//   is reported (through the tracer, whatever its level) as possibly
-//   damaged.
+//   ends where the new content ends (in_place_write.h). A file whose old
+//   content could not be put back is reported (through the tracer, whatever
+//   its level) as possibly damaged.
 FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
 
 // Writes every byte to the open descriptor, going on after interruptions;
