@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lqtools/log.h"
+#include "support/address_space.h"
 
 namespace {
 
@@ -140,14 +141,6 @@ TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 // A write that fails for another reason than a refusal names its cause, here
 // content longer than the process's file size limit, which fails before a
 // byte is written.
-// Address space the process holds now.
-rlim_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  rlim_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
   struct Case {
     const char* name;
@@ -162,8 +155,8 @@ TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    if (c.limit == RLIMIT_AS) continue;  // the sanitizers hold far more address space than any limit leaves
+#if !TESSARAN_TEST_ADDRESS_SPACE_CAN_BE_LIMITED
+    if (c.limit == RLIMIT_AS) continue;
 #endif
     const std::string path = server_ + "/settings.xml";
     fs::remove(path);
@@ -176,9 +169,11 @@ TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
     const pid_t child = fork();
     if (child == 0) {
       lqtools::test::LogCapture capture;
-      const rlim_t limit = c.limit == RLIMIT_AS ? AddressSpaceInUse() + c.length / 2 : 4096;
-      const rlimit cap{limit, c.limit == RLIMIT_AS ? RLIM_INFINITY : limit};
-      if (setrlimit(c.limit, &cap) != 0) _exit(2);
+      const rlimit cap{4096, 4096};
+      if (c.limit == RLIMIT_AS ? !tessaran_test::LeaveAddressSpace(c.length / 2)
+                               : setrlimit(c.limit, &cap) != 0) {
+        _exit(2);
+      }
       if (WriteFile(path, large.data(), large.size())) _exit(3);
       for (const lqtools::LogRecord& record : capture.records()) {
         if (record.text == "cannot write: " + path + ": " + c.cause) _exit(0);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -26,6 +25,7 @@
 #include "quastelw/file_descriptor.h"
 #include "quastelw/in_place_write.h"
 #include "quastelw/whole_file_test_hooks.h"
+#include "support/address_space.h"
 
 namespace quastelw_file_systems_test {
 namespace {
@@ -348,15 +348,7 @@ TEST_F(WholeFileTest, AKernelAttributeFileTakesEachValueWhole) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Address space the process holds now.
-rlim_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  rlim_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
+#if TESSARAN_TEST_ADDRESS_SPACE_CAN_BE_LIMITED
 // Writing in place keeps the bytes it overwrites, which takes as much memory
 // again as the new content. Where it cannot be had, the write fails with
 // ENOMEM before a byte changes, and no exception leaves it.
@@ -368,8 +360,7 @@ TEST_F(WholeFileTest, AWriteInPlaceShortOfMemoryFailsBeforeAByteChanges) {
   MakeFile(path, old, true);
   const Answer answer = InChild(60, [&](Answer& a) {
     const std::string content(kLength, 'n');
-    const rlimit cap{AddressSpaceInUse() + (kLength / 2), RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) return false;
+    if (!tessaran_test::LeaveAddressSpace(kLength / 2)) return false;
     a.result = q::WriteWholeFile(path, content.data(), content.size());
     a.error = errno;
     return true;
