@@ -17,6 +17,7 @@
 #include "lqtools/process_lifetime.h"
 #include "lqtools/unique_fd.h"
 #include "quastelw/file.h"
+#include "quastelw/out_of_memory.h"
 #include "settings/settings.h"
 
 namespace {
@@ -138,17 +139,20 @@ bool GetServerConfPath(const zq_utf8string& name, zq_utf8string& path) {
   return true;
 }
 
-bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length) {
-  static const char kCaption[] = "WriteFile";
+namespace {
+
+constexpr char kWriteFileCaption[] = "WriteFile";
+
+bool writeFile(const zq_utf8string& path, const void* bytes, std::size_t length) {
   const std::string& target = path.str();
-  if (bytes == nullptr && length != 0) return refuse(kCaption, "no bytes to write", target);
+  if (bytes == nullptr && length != 0) return refuse(kWriteFileCaption, "no bytes to write", target);
   std::string server;
-  if (!serverDir(server)) return refuse(kCaption, "the server directory is unknown", target);
+  if (!serverDir(server)) return refuse(kWriteFileCaption, "the server directory is unknown", target);
   const std::string prefix = server + "/";
   std::vector<std::string> components;
   if (target.compare(0, prefix.size(), prefix) != 0 ||
       !safeComponents(target.substr(prefix.size()), components) || components.empty()) {
-    return refuse(kCaption, "refused a path outside the server directory", target);
+    return refuse(kWriteFileCaption, "refused a path outside the server directory", target);
   }
 
   // Walk down from the server directory one component at a time, following
@@ -158,14 +162,14 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
     dir = lqtools::detail::UniqueFd(
         ::openat(dir.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
-  if (!dir.valid()) return refuse(kCaption, "cannot open the folder of", target);
+  if (!dir.valid()) return refuse(kWriteFileCaption, "cannot open the folder of", target);
   const std::string& name = components.back();
   // What stands at the path is replaced only when it is a regular file: a
   // link, a folder or a device is refused as before.
   struct stat old {};
   const bool exists = ::fstatat(dir.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) return refuse(kCaption, "cannot examine", target);
-  if (exists && !S_ISREG(old.st_mode)) return refuse(kCaption, "not a regular file", target);
+  if (!exists && errno != ENOENT) return refuse(kWriteFileCaption, "cannot examine", target);
+  if (exists && !S_ISREG(old.st_mode)) return refuse(kWriteFileCaption, "not a regular file", target);
 
   // ReplaceFileIn writes the new content beside the old file and renames it
   // over it only once it is written whole and flushed: a full disk or a size
@@ -177,19 +181,37 @@ bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length)
     case QUASTEL_NS::FileReplacement::Replaced:
       return true;
     case QUASTEL_NS::FileReplacement::Refused:
-      return refuse(kCaption, "may not write", target);
+      return refuse(kWriteFileCaption, "may not write", target);
     case QUASTEL_NS::FileReplacement::NotCreated:
-      return fail(kCaption, "cannot create", target, cause);
+      return fail(kWriteFileCaption, "cannot create", target, cause);
     case QUASTEL_NS::FileReplacement::NotWritten:
       break;
   }
-  return fail(kCaption, "cannot write", target, cause);
+  return fail(kWriteFileCaption, "cannot write", target, cause);
+}
+
+}  // namespace
+
+bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length) {
+  bool outOfMemory = true;
+  const bool written = QUASTEL_NS::detail::AnswerOutOfMemory(false, [&] {
+    const bool done = writeFile(path, bytes, length);
+    outOfMemory = false;
+    return done;
+  });
+  if (outOfMemory) {
+    // A failed write like any other, named in a record where one can still
+    // be made.
+    QUASTEL_NS::detail::AnswerOutOfMemory(
+        false, [&] { return fail(kWriteFileCaption, "cannot write", path.str(), ENOMEM); });
+    errno = ENOMEM;
+  }
+  return written;
 }
 
 bool lqtools::WriteAll(int fd, const unsigned char* bytes, std::size_t length) {
   return QUASTEL_NS::WriteEveryByte(fd, bytes, length);
 }
-
 
 namespace PX_FILE_HELPER {
 

@@ -43,7 +43,8 @@ bool GetServerConfPath(const zq_utf8string& name, zq_utf8string& path);
 // a temporary file in the same folder, which is flushed and then renamed
 // over the old file (keeping its permissions): a write that fails (full
 // disk, size limit) leaves the old file whole and no temporary file behind.
-// False when the path is refused or the file cannot be written whole.
+// False when the path is refused or the file cannot be written whole (out of
+// memory too, errno ENOMEM); it never throws.
 bool WriteFile(const zq_utf8string& path, const void* bytes, std::size_t length);
 
 namespace lqtools {

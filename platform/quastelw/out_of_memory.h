@@ -1,6 +1,6 @@
-// Answering a want of memory as a failure. Internal to the base library's
-// file code, whose members answer true, false or a status and let no
-// exception out.
+// Answering a want of memory as a failure. Internal to the platform's file
+// code (the base library's, the tool library's WriteFile), whose members
+// answer true, false or a status and let no exception out.
 #ifndef QUASTELW_OUT_OF_MEMORY_H
 #define QUASTELW_OUT_OF_MEMORY_H
 

@@ -233,41 +233,6 @@ OpenTarget openTarget(int folder, const std::string& name) {
   return target;
 }
 
-bool writeWholeFile(std::string native, const void* bytes, std::size_t length);
-FileReplacement replaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length);
-
-}  // namespace
-
-bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
-  return detail::AnswerOutOfMemory(false, [&] { return writeWholeFile(std::move(native), bytes, length); });
-}
-
-FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
-  return detail::AnswerOutOfMemory(FileReplacement::NotWritten,
-                                   [&] { return replaceFileIn(folder, name, bytes, length); });
-}
-
-namespace {
-
-bool writeWholeFile(std::string native, const void* bytes, std::size_t length) {
-  if (native.empty() || native.find('\0') != std::string::npos) return false;
-  // Written through a symbolic link as open() writes through it, where the
-  // kernel's link protection would let it: the file it names is replaced,
-  // or made when missing, and the link stays.
-  struct stat old {};
-  if (!followFinalLinks(native, old)) return false;
-  if (old.st_mode != 0 && !S_ISREG(old.st_mode)) {
-    // A device or a pipe is no file to replace; a folder fails to open.
-    detail::FileDescriptor file(::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    return file.get() >= 0 && WriteEveryByte(file.get(), bytes, length) && file.close();
-  }
-  const std::size_t slash = native.rfind('/');
-  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return false;
-  detail::FileDescriptor dir(::open(folderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.get() >= 0 && replaceFileIn(dir.get(), name, bytes, length) == FileReplacement::Replaced;
-}
-
 FileReplacement replaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
   struct stat old {};
   if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -323,7 +288,35 @@ FileReplacement replaceFileIn(int folder, const std::string& name, const void* b
   return detail::WriteInPlace({target.file, target.readable, old.st_size, folder, name}, bytes, length);
 }
 
+bool writeWholeFile(std::string native, const void* bytes, std::size_t length) {
+  if (native.empty() || native.find('\0') != std::string::npos) return false;
+  // Written through a symbolic link as open() writes through it, where the
+  // kernel's link protection would let it: the file it names is replaced,
+  // or made when missing, and the link stays.
+  struct stat old {};
+  if (!followFinalLinks(native, old)) return false;
+  if (old.st_mode != 0 && !S_ISREG(old.st_mode)) {
+    // A device or a pipe is no file to replace; a folder fails to open.
+    detail::FileDescriptor file(::open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    return file.get() >= 0 && WriteEveryByte(file.get(), bytes, length) && file.close();
+  }
+  const std::size_t slash = native.rfind('/');
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  detail::FileDescriptor dir(::open(folderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir.get() >= 0 && replaceFileIn(dir.get(), name, bytes, length) == FileReplacement::Replaced;
+}
+
 }  // namespace
+
+bool WriteWholeFile(std::string native, const void* bytes, std::size_t length) {
+  return detail::AnswerOutOfMemory(false, [&] { return writeWholeFile(std::move(native), bytes, length); });
+}
+
+FileReplacement ReplaceFileIn(int folder, const std::string& name, const void* bytes, std::size_t length) {
+  return detail::AnswerOutOfMemory(FileReplacement::NotWritten,
+                                   [&] { return replaceFileIn(folder, name, bytes, length); });
+}
 
 bool WriteEveryByte(int fd, const void* bytes, std::size_t length) {
   const unsigned char* const start = static_cast<const unsigned char*>(bytes);

@@ -187,6 +187,28 @@ TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
   }
 }
 
+#if TESSARAN_TEST_ADDRESS_SPACE_CAN_BE_LIMITED
+// WriteFile's own work on a path too long for the memory left fails like a
+// write: false, errno ENOMEM, and no exception.
+TEST_F(LQToolsPathsTest, WriteFileShortOfMemoryAnswersFalse) {
+  const zq_utf8string path(server_ + "/" + std::string(32 << 20, 'a'));
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!tessaran_test::LeaveAddressSpace(16 << 20)) _exit(2);
+    try {
+      if (WriteFile(path, "x", 1)) _exit(3);
+      _exit(errno == ENOMEM ? 0 : 4);
+    } catch (...) {
+      _exit(5);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "wait status " << status << " (exit 3: true, 4: another errno, 5: it threw)";
+}
+#endif
+
 // WriteFile writes as every whole-file write does (the cases are in
 // FileTest.AWholeFileWriteKeepsWhatWritingInPlaceKept): here, that a file
 // keeps its other hard link and, where the tests run as root, its owner.

@@ -52,27 +52,30 @@ std::string Attribute(const std::string& path, const char* name) {
                : std::string(value, static_cast<std::size_t>(n));
 }
 
-// What a write run in a child process answered.
-struct Answer {
-  bool ran = false;    // false: the child could not set up what the case needs
-  int result = -1;     // the write's answer, as an int
-  int error = 0;       // errno after it
-  bool threw = false;  // an exception left it
+// What a child process sent back: whether it could set its case up, whether
+// an exception left its work, and what the work found.
+template <class Found>
+struct FromChild {
+  bool ran = false;
+  bool threw = false;
+  Found found{};
 };
 
 // Runs `work` in a child process, which must answer within `seconds`: a write
 // that never returns fails the case instead of holding the test. `work`
-// answers false where the child could not set the case up.
-Answer InChild(unsigned seconds, const std::function<bool(Answer&)>& work) {
+// answers false where the child could not set the case up. `Found` is sent
+// through a pipe, so it holds plain values only.
+template <class Found>
+FromChild<Found> InChild(unsigned seconds, const std::function<bool(Found&)>& work) {
+  FromChild<Found> answer;
   int channel[2];
-  if (pipe(channel) != 0) return {};
+  if (pipe(channel) != 0) return answer;
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
     alarm(seconds);
-    Answer answer;
     try {
-      answer.ran = work(answer);
+      answer.ran = work(answer.found);
     } catch (...) {
       answer.ran = true;
       answer.threw = true;
@@ -81,19 +84,23 @@ Answer InChild(unsigned seconds, const std::function<bool(Answer&)>& work) {
     _exit(sent ? 0 : 2);
   }
   close(channel[1]);
-  Answer answer;
   const bool received =
       child > 0 && read(channel[0], &answer, sizeof answer) == static_cast<ssize_t>(sizeof answer);
   close(channel[0]);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       !received) {
-    ADD_FAILURE() << "the writing child did not answer within " << seconds << " s (wait status " << status
-                  << ")";
+    ADD_FAILURE() << "the child did not answer within " << seconds << " s (wait status " << status << ")";
     return {};
   }
   return answer;
 }
+
+// What a write answered, and errno after it.
+struct Written {
+  int result = -1;
+  int error = 0;
+};
 
 class WholeFileTest : public ::testing::Test {
  protected:
@@ -148,12 +155,12 @@ TEST_F(WholeFileTest, AFileOnAnOverlayMountIsReplacedWithItsAttributes) {
   for (const char* name : {"below", "copied"}) {
     SCOPED_TRACE(name);
     const std::string path = merged + "/" + name;
-    const Answer answer = InChild(20, [&](Answer& a) {
+    const auto answer = InChild<Written>(20, [&](Written& a) {
       a.result = q::WriteWholeFile(path, "replaced", 8);
       a.error = errno;
       return true;
     });
-    EXPECT_TRUE(answer.ran && answer.result == 1) << "errno " << answer.error;
+    EXPECT_TRUE(answer.ran && answer.found.result == 1) << "errno " << answer.found.error;
     EXPECT_EQ(ReadFile(path), "replaced");
     EXPECT_EQ(Attribute(path, "user.kept"), "yes");
     EXPECT_EQ(Names(merged), (std::vector<std::string>{"below", "copied"})) << "nothing is left beside it";
@@ -202,7 +209,7 @@ TEST_F(WholeFileTest, NamesThatTheReadLeavesOutOrThatNeverHoldStillEndTheWrite) 
     if (setxattr((folder + "/target").c_str(), "user.kept", "yes", 3, 0) != 0) {
       GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
     }
-    const Answer answer = InChild(20, [&](Answer& a) {
+    const auto answer = InChild<Written>(20, [&](Written& a) {
       g_hiddenBytes = c.hiddenBytes;
       g_everGrowing = c.everGrowing;
       quastelw_test::SetAttributeNameList(&ListNames);
@@ -214,11 +221,12 @@ TEST_F(WholeFileTest, NamesThatTheReadLeavesOutOrThatNeverHoldStillEndTheWrite) 
     });
     ASSERT_TRUE(answer.ran) << "the names were asked for without end";
     if (c.replaced) {
-      EXPECT_EQ(answer.result, static_cast<int>(q::FileReplacement::Replaced)) << "errno " << answer.error;
+      EXPECT_EQ(answer.found.result, static_cast<int>(q::FileReplacement::Replaced))
+          << "errno " << answer.found.error;
       EXPECT_EQ(ReadFile(folder + "/target"), "new content");
     } else {
-      EXPECT_EQ(answer.result, static_cast<int>(q::FileReplacement::NotWritten));
-      EXPECT_EQ(answer.error, ERANGE);
+      EXPECT_EQ(answer.found.result, static_cast<int>(q::FileReplacement::NotWritten));
+      EXPECT_EQ(answer.found.error, ERANGE);
       EXPECT_EQ(ReadFile(folder + "/target"), "old content") << "nothing is changed";
     }
     EXPECT_EQ(Attribute(folder + "/target", "user.kept"), "yes");
@@ -307,44 +315,31 @@ TEST_F(WholeFileTest, AKernelAttributeFileTakesEachValueWhole) {
   const std::string mounted = root + "/sys";
   ASSERT_EQ(mkdir(mounted.c_str(), 0755), 0);
   const std::string values[] = {"first alias\n", "a much longer alias than the first\n", "short\n"};
-  // What each write answered and what the file then read, sent by the child.
-  struct Step {
-    int result = -1, error = 0;
-    char read[64] = {};
+  // What each write answered and what the file then read.
+  struct Steps {
+    Written written[3];
+    char read[3][64];
   };
-  Step steps[3];
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    alarm(20);
+  const auto answer = InChild<Steps>(20, [&](Steps& steps) {
     if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("sysfs", mounted.c_str(), "sysfs", 0, nullptr) != 0) {
-      _exit(77);
+      return false;
     }
     const std::string alias = mounted + "/class/net/lo/ifalias";
     for (std::size_t i = 0; i < 3; ++i) {
-      steps[i].result = q::WriteWholeFile(alias, values[i].data(), values[i].size());
-      steps[i].error = errno;
+      steps.written[i].result = q::WriteWholeFile(alias, values[i].data(), values[i].size());
+      steps.written[i].error = errno;
       const std::string read = ReadFile(alias);
-      std::strncpy(steps[i].read, read.c_str(), sizeof steps[i].read - 1);
+      std::strncpy(steps.read[i], read.c_str(), sizeof steps.read[i] - 1);
     }
-    _exit(write(channel[1], steps, sizeof steps) == static_cast<ssize_t>(sizeof steps) ? 0 : 2);
-  }
-  close(channel[1]);
-  const bool received = read(channel[0], steps, sizeof steps) == static_cast<ssize_t>(sizeof steps);
-  close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount sysfs in a network namespace of its own here";
-  ASSERT_TRUE(WEXITSTATUS(status) == 0 && received);
+    return true;
+  });
+  if (!answer.ran) GTEST_SKIP() << "cannot mount sysfs in a network namespace of its own here";
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(values[i]);
-    EXPECT_EQ(steps[i].result, 1) << std::strerror(steps[i].error);
-    EXPECT_EQ(std::string(steps[i].read), values[i]);
+    EXPECT_EQ(answer.found.written[i].result, 1) << std::strerror(answer.found.written[i].error);
+    EXPECT_EQ(std::string(answer.found.read[i]), values[i]);
   }
 }
 
@@ -358,7 +353,7 @@ TEST_F(WholeFileTest, AWriteInPlaceShortOfMemoryFailsBeforeAByteChanges) {
   std::string old(kLength, 'o');
   for (std::size_t i = 0; i < old.size(); i += 4096) old[i] = static_cast<char>('a' + i / 4096 % 26);
   MakeFile(path, old, true);
-  const Answer answer = InChild(60, [&](Answer& a) {
+  const auto answer = InChild<Written>(60, [&](Written& a) {
     const std::string content(kLength, 'n');
     if (!tessaran_test::LeaveAddressSpace(kLength / 2)) return false;
     a.result = q::WriteWholeFile(path, content.data(), content.size());
@@ -367,8 +362,8 @@ TEST_F(WholeFileTest, AWriteInPlaceShortOfMemoryFailsBeforeAByteChanges) {
   });
   ASSERT_TRUE(answer.ran);
   EXPECT_FALSE(answer.threw);
-  EXPECT_EQ(answer.result, 0);
-  EXPECT_EQ(answer.error, ENOMEM);
+  EXPECT_EQ(answer.found.result, 0);
+  EXPECT_EQ(answer.found.error, ENOMEM);
   const std::string after = ReadFile(path + ".second");
   EXPECT_EQ(after.size(), old.size());
   EXPECT_TRUE(after == old) << "the old content is whole";
