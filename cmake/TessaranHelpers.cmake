@@ -28,6 +28,12 @@ endfunction()
 # One GoogleTest executable; each TEST becomes its own CTest case. The time
 # limit only stops a hung case; under a sanitizer a case runs several times
 # slower (ThreadSanitizer most), so there it is wider.
+#
+# Outside the sanitizers the program also runs whole, as a developer runs it:
+# <name>.whole in its own order and <name>.shuffled in a shuffled one, so that
+# a case that leans on what ran before it in its process fails. GoogleTest
+# prints the shuffle's seed; GTEST_RANDOM_SEED sets it (scripts/test.sh sets
+# one for the whole run), and without it each run takes a new one.
 function(tessaran_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -40,6 +46,11 @@ function(tessaran_add_test name)
     set(timeout 300)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
+  if(NOT TESSARAN_SANITIZE AND NOT TESSARAN_TSAN)
+    add_test(NAME ${name}.whole COMMAND ${name})
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle)
+    set_tests_properties(${name}.whole ${name}.shuffled PROPERTIES LABELS whole TIMEOUT 600)
+  endif()
 endfunction()
 
 # tessaran_compile_alone(<target> <files>...)

@@ -10,6 +10,18 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+# Each plain build also runs every test program whole, once in its own order
+# and once shuffled (the "whole" label): a test that leans on what ran before
+# it in its process fails there. One seed shuffles every program of the run;
+# it is printed here, and TESSARAN_TEST_SEED=<seed> repeats the run's orders.
+seed=${TESSARAN_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+if ! [[ $seed =~ ^[0-9]+$ ]] || [ "$seed" -lt 1 ] || [ "$seed" -gt 99999 ]; then
+  echo "TESSARAN_TEST_SEED must be a whole number from 1 to 99999, not \"$seed\"" >&2
+  exit 2
+fi
+echo "=== test order seed: $seed (TESSARAN_TEST_SEED=$seed bash scripts/test.sh repeats it) ==="
+export GTEST_RANDOM_SEED=$seed
 failed=0
 total_passed=0
 total_failed=0

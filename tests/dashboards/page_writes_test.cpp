@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dashboard_fixture.h"
+#include "support/process_of_its_own.h"
 
 namespace {
 
@@ -144,7 +145,10 @@ TEST(MessageNames, Table) {
   EXPECT_FALSE(resolveMessageName(nullptr, "$MSG_X$", text));
 }
 
+// The folder names found are kept for the whole process: the case starts
+// with none kept, in a process of its own.
 TEST(DashboardFolder, NumberNameFirstAndReloadOnMiss) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   DashboardWorld w;
   Writer writer(w);
   CDashboardMenuNode node;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_of_its_own.h"
 #include "tests/scheduling/scheduling_test_support.h"
 
 namespace {
@@ -49,7 +50,9 @@ TEST(SchedulerConcurrency, EightThreadsOnAnEmptyRepositoryMakeOneProgram) {
   EXPECT_EQ(world.instances().size(), static_cast<std::size_t>(kThreads));
 }
 
+// In a process of its own: its event is new to the process-wide event map.
 TEST(SchedulerConcurrency, TwoPollingThreadsReportEachFiringOnce) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   SchedulerWorld world;
   session_testing::ManualClock clock(1700000000);
   sdk::testing::RepositoryBuilder builder(world.repository());

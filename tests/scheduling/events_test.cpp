@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_of_its_own.h"
 #include "tests/scheduling/scheduling_test_support.h"
 
 namespace {
@@ -27,7 +28,9 @@ std::vector<zq_utf8string> Names(std::initializer_list<const char*> names) {
   return out;
 }
 
+// Loads the map for the first time, in a process of its own.
 TEST(Events, FiredEventsAreListedOnceAfterTheMapIsLoaded) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   SchedulerWorld world;
   ManualClock clock(1700000000);
   sdk::testing::RepositoryBuilder builder(world.repository());

@@ -197,6 +197,8 @@ TEST(ApplicationConfigTest, WithoutAConfigurationObjectEveryCallFailsAndQueriesA
 }
 
 TEST(ApplicationConfigTest, WithoutASupervisorTheConfigurationIsOutOfReach) {
+  // The record ends with this thread's error information, which starts empty.
+  SetErrorInfo(0, nullptr);
   TestRepository world;
   ASSERT_EQ(NXSession::GetSupervisorSession(), nullptr);
   lqtools::test::LogCapture capture;

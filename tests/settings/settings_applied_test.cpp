@@ -17,6 +17,7 @@
 #include "rendohelper/server_registry.h"
 #include "rendohelper/temporary_files.h"
 #include "support/giop_script_peer.h"
+#include "support/process_of_its_own.h"
 
 #include "scoped_variable.h"
 
@@ -35,9 +36,10 @@ std::vector<std::string> ErrorTexts(const lqtools::test::LogCapture& log) {
 constexpr const char* kNumberExpected = " (decimal, or hexadecimal after 0x)";
 
 // A registered, well-formed server: only the ORB setting is at fault. The
-// ORB reads its settings once they parse, so this is the only test of the
-// program that lets them parse, and it does so last.
+// ORB reads its settings once they parse, and keeps them for the rest of the
+// process, so this case runs in a process of its own.
 TEST(SettingsApplied, AMalformedOrbSettingIsNamedByTheServerLookup) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   giop_test::ProfileSpec profile;
   profile.port = 1;
   const ScopedVariable servers(ServerRegistry::kListSetting,

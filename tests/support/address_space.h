@@ -17,6 +17,13 @@ namespace tessaran_test {
 
 // Leaves the process `spare` bytes of address space beyond what it holds
 // now; false when the limit cannot be set.
+//
+// What the process holds counts the allocator's reservations too: once other
+// tests have run, and above all other threads, the allocator holds reserved
+// and freed space that the limit counts and that a later allocation is served
+// from without new address space. So the limit shows a failed allocation only
+// in a process no other test has run in: call it in a test that runs in a
+// process of its own (process_of_its_own.h), from a child forked there.
 inline bool LeaveAddressSpace(rlim_t spare) {
   std::ifstream statm("/proc/self/statm");
   rlim_t pages = 0;

@@ -12,6 +12,7 @@
 #include "csex/brenquil.h"
 #include "lqtools/log.h"
 #include "mevrin/izq_factory.h"
+#include "support/process_of_its_own.h"
 #include "tessaran/cs_result_set.h"
 #include "tessaran/zorezir.h"
 #include "universe_query/cs_job_factory.h"
@@ -32,8 +33,9 @@ bool Logged(const lqtools::test::LogCapture& capture, const std::string& caption
 }
 
 // One process-wide life of the job factory, in order. (The holder is
-// process-wide, so its whole life is one case.)
+// process-wide, so its whole life is one case, in a process of its own.)
 TEST(CsJobFactoryTest, CreatedOnceRetriedAfterFailureNeverAfterRelease) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   lqtools::test::LogCapture capture;
   const uint64_t before = izq_CreationCount("csEX");
   {

@@ -17,6 +17,7 @@
 #include "lqtools/catalogue.h"
 #include "lqtools/log.h"
 #include "mevrin/izq_factory.h"
+#include "support/process_of_its_own.h"
 #include "tessaran/cs_result_set.h"
 #include "tessaran/zorezir.h"
 
@@ -45,8 +46,9 @@ class CsResultSetTest : public ::testing::Test {
   ~CsResultSetTest() override { csex::testing::ClearScripts(); }
 };
 
-// Must come first in a run: the job factory has not been made yet.
+// In a process of its own, where the job factory has not been made yet.
 TEST_F(CsResultSetTest, AFactoryThatCannotBeMadeLeavesTheConstructor) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   IzqFactoryRegistration failing("csEX", [](IZqUnknown**) { return static_cast<int32_t>(0x80004005u); });
   EXPECT_THROW(CSResultSet(Scripted("x"), "SELECT 1"), ZORezir::Izq::ClsIdNotFound);
 }
@@ -459,8 +461,9 @@ TEST_F(SqliteResultTest, AnUnfinishedResultIsAbortedAndItsJobReleased) {
   EXPECT_EQ(after.jobsLive, before.jobsLive);
 }
 
-// Must come last in a run: the job factory is gone for good afterwards.
+// In a process of its own: the job factory is gone for good afterwards.
 TEST_F(SqliteResultTest, ResultSetsAfterTheFactoryWasReleasedCannotMakeJobs) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   ASSERT_TRUE(CSResultSet::InitializeJobFactory());
   CSResultSet::unInitializeJobFactory();
   EXPECT_TRUE(CSResultSet::InitializeJobFactory());

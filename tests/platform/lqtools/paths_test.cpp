@@ -16,6 +16,7 @@
 
 #include "lqtools/log.h"
 #include "support/address_space.h"
+#include "support/process_of_its_own.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ TEST_F(LQToolsPathsTest, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
 // content longer than the process's file size limit, which fails before a
 // byte is written.
 TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   struct Case {
     const char* name;
     std::size_t length;
@@ -174,15 +176,22 @@ TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
                                : setrlimit(c.limit, &cap) != 0) {
         _exit(2);
       }
-      if (WriteFile(path, large.data(), large.size())) _exit(3);
-      for (const lqtools::LogRecord& record : capture.records()) {
-        if (record.text == "cannot write: " + path + ": " + c.cause) _exit(0);
+      // An exception must not reach the test framework in the child, which
+      // would go on with the test as if it were the parent.
+      try {
+        if (WriteFile(path, large.data(), large.size())) _exit(3);
+        for (const lqtools::LogRecord& record : capture.records()) {
+          if (record.text == "cannot write: " + path + ": " + c.cause) _exit(0);
+        }
+      } catch (...) {
+        _exit(5);
       }
       _exit(4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << " (exit 3: true, 4: no such record, 5: it threw)";
     EXPECT_TRUE(readAll(path) == std::string(c.length, 'o')) << "the old content is whole";
   }
 }
@@ -191,6 +200,7 @@ TEST_F(LQToolsPathsTest, AFailedWriteNamesItsCause) {
 // WriteFile's own work on a path too long for the memory left fails like a
 // write: false, errno ENOMEM, and no exception.
 TEST_F(LQToolsPathsTest, WriteFileShortOfMemoryAnswersFalse) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   const zq_utf8string path(server_ + "/" + std::string(32 << 20, 'a'));
   const pid_t child = fork();
   if (child == 0) {

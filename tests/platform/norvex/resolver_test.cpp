@@ -62,6 +62,11 @@ TEST(Resolver, AStalledNameServerNeitherHoldsCallersNorPilesUpThreads) {
   // thread checker's, say), so that they are counted before.
   std::thread([] {}).join();
   const int before = ProcessThreads();
+  {
+    std::lock_guard<std::mutex> hold(StalledNameServer::mutex);
+    StalledNameServer::calls = 0;
+    StalledNameServer::open = false;
+  }
   const norvex_test::HostLookup previous = norvex_test::SetHostLookup(&StalledNameServer::Lookup);
   constexpr int kCallers = 8;
   constexpr int kRounds = 4;

@@ -26,6 +26,7 @@
 #include "quastelw/in_place_write.h"
 #include "quastelw/whole_file_test_hooks.h"
 #include "support/address_space.h"
+#include "support/process_of_its_own.h"
 
 namespace quastelw_file_systems_test {
 namespace {
@@ -348,6 +349,7 @@ TEST_F(WholeFileTest, AKernelAttributeFileTakesEachValueWhole) {
 // again as the new content. Where it cannot be had, the write fails with
 // ENOMEM before a byte changes, and no exception leaves it.
 TEST_F(WholeFileTest, AWriteInPlaceShortOfMemoryFailsBeforeAByteChanges) {
+  if (!tessaran_test::InAProcessOfItsOwn()) return;
   constexpr std::size_t kLength = 16 << 20;
   const std::string path = root + "/large";
   std::string old(kLength, 'o');
