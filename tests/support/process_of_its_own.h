@@ -13,7 +13,8 @@
 // order, whatever the run's shuffle and repeat flags), waits for it, fails the
 // test where that run fails or does not end within `deadline`, and answers
 // false. In the new process it answers true, and the test runs there as in
-// any run of one test: its fixture's set-up and tear-down included.
+// any run of one test: its fixture's set-up and tear-down included. (A test
+// that skips in the new process passes in this one.)
 #ifndef TESSARAN_TESTS_SUPPORT_PROCESS_OF_ITS_OWN_H
 #define TESSARAN_TESTS_SUPPORT_PROCESS_OF_ITS_OWN_H
 
