@@ -21,9 +21,10 @@ namespace tessaran_test {
 // What the process holds counts the allocator's reservations too: once other
 // tests have run, and above all other threads, the allocator holds reserved
 // and freed space that the limit counts and that a later allocation is served
-// from without new address space. So the limit shows a failed allocation only
-// in a process no other test has run in: call it in a test that runs in a
-// process of its own (process_of_its_own.h), from a child forked there.
+// from without new address space. So a test can count on the limit failing
+// its allocation only in a process no other test has run in: call it in a
+// test that runs in a process of its own (process_of_its_own.h), from a child
+// forked there.
 inline bool LeaveAddressSpace(rlim_t spare) {
   std::ifstream statm("/proc/self/statm");
   rlim_t pages = 0;

@@ -38,14 +38,15 @@ std::string ThisProgram() {
 // repeat, shuffle or redirect the new run's report, and with kVariable naming
 // the test.
 std::vector<std::string> EnvironmentFor(const std::string& test) {
+  const std::string assignment = std::string(kVariable) + "=";
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "GTEST_", 6) == 0 || std::strncmp(*entry, kVariable, sizeof kVariable - 1) == 0) {
+    if (std::strncmp(*entry, "GTEST_", 6) == 0 || std::strncmp(*entry, assignment.c_str(), assignment.size()) == 0) {
       continue;
     }
     variables.emplace_back(*entry);
   }
-  variables.push_back(std::string(kVariable) + "=" + test);
+  variables.push_back(assignment + test);
   return variables;
 }
 
